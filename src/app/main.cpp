@@ -1,0 +1,120 @@
+// The fuseway executable: sets up the engine and its modules, starts the first scene and runs the
+// frame loop, in a window or headless. Exit codes: 0 done, 2 bad arguments, 3 bad data.
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+#include "app/modules.h"
+#include "app/options.h"
+#include "platform/core.h"
+#include "platform/core/headless.h"
+
+namespace {
+
+using fw::Json;
+using fw::Log;
+
+std::filesystem::path DefaultAssets(const char* argv0) {
+  // A copied build keeps its assets beside the binary; a build tree uses the source's.
+  std::error_code ec;
+  const auto beside = std::filesystem::weakly_canonical(argv0, ec).parent_path() / "assets";
+  if (!ec && std::filesystem::is_directory(beside / "scenes")) return beside;
+  return FUSEWAY_ASSETS_DIR;
+}
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "fuseway";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "fuseway";
+  return std::filesystem::current_path() / "fuseway-data";
+}
+
+bool MakePrivateDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  ::chmod(dir.c_str(), 0700);
+  return std::filesystem::is_directory(dir);
+}
+
+int Fail(int code, const std::string& message) {
+  Log::Error(message);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fw::app::Options options;
+  if (auto code = fw::app::ParseOptions(argc, argv, options)) return *code;
+
+  const std::filesystem::path dataDir =
+      options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+  if (!MakePrivateDir(dataDir)) return Fail(3, "data: cannot create the data folder " + dataDir.string());
+  std::ofstream logFile(dataDir / "fuseway.log", std::ios::app);
+  const int logSink = Log::AddSink([&logFile](fw::LogLevel level, std::string_view line) {
+    if (!logFile) return;
+    const char* prefix = level == fw::LogLevel::Error ? "error: " : level == fw::LogLevel::Warning ? "warning: " : "";
+    logFile << prefix << line << '\n';
+    logFile.flush();
+  });
+
+  fw::EngineSettings settings;
+  settings.assetsDir = options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
+  settings.seed = options.seed;
+  auto engine = std::make_unique<fw::Engine>(settings);
+  fw::app::InstallModules(*engine, options);
+
+  std::ofstream traceFile;
+  if (!options.traceFile.empty()) {
+    traceFile.open(options.traceFile, std::ios::trunc);
+    if (!traceFile) return Fail(2, "fuseway: cannot write the trace " + options.traceFile);
+    auto trace = std::make_unique<fw::Trace>(*engine, traceFile);
+    if (fw::Status s = trace->Watch(options.watch); !s.ok()) return Fail(2, "fuseway: " + s.message());
+    engine->AddModule(std::move(trace));
+  }
+
+  if (!options.inputFile.empty()) {
+    std::ifstream in(options.inputFile);
+    if (!in) return Fail(3, "input script: cannot read " + options.inputFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<fw::ScriptedInput::Step> steps;
+    if (fw::Status s = fw::ScriptedInput::Parse(text, steps); !s.ok()) return Fail(3, options.inputFile + ": " + s.message());
+    engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps), options.touch));
+  }
+
+  std::string scene = options.scene;
+  if (scene.empty()) {
+    auto project = settings.assetsDir / "project.json";
+    std::ifstream in(project);
+    Json doc = Json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("startScene") || !doc["startScene"].is_string())
+      return Fail(3, project.string() + ": expected {\"startScene\": \"Name\"}");
+    scene = doc["startScene"].get<std::string>();
+  }
+  if (fw::Status s = engine->LoadSceneNow(scene); !s.ok()) return Fail(3, s.message());
+
+  if (!options.headless) {
+    Log::Info("window: this build has no window backend yet; running headless");
+    options.headless = true;
+  }
+
+  // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
+  // game quits, at most ten minutes of game time.
+  const double frameTime = 1.0 / options.fps;
+  const int64_t frames = options.frames.value_or(static_cast<int64_t>(600.0 * options.fps));
+  int code = 0;
+  for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
+    engine->RunFrame(frameTime);
+    if (engine->dataError()) {
+      code = 3;
+      break;
+    }
+  }
+  engine.reset();
+  Log::RemoveSink(logSink);
+  return code;
+}

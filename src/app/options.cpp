@@ -1,0 +1,50 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <regex>
+
+namespace fw::app {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  CLI::App cli{"Fuseway: a runner game, and the engine under it."};
+  cli.add_flag("--headless", o.headless, "Run without a window, audio or GL");
+  cli.add_option("--data-dir", o.dataDir, "Folder of the preference store and the log");
+  cli.add_option("--assets", o.assetsDir, "Folder of scenes and resources");
+  cli.add_option("--scene", o.scene, "Scene to start with");
+  cli.add_option("--frames", o.frames, "Run this many frames, then exit 0")->check(CLI::PositiveNumber);
+  cli.add_option("--fps", o.fps, "Fixed frame rate of headless runs")->check(CLI::Range(1.0, 1000.0));
+  cli.add_option("--seed", o.seed, "Seed of the random numbers");
+  cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
+  cli.add_flag("--touch", o.touch, "The scripted pointer is a finger, not the mouse");
+  cli.add_option("--trace", o.traceFile, "Write a trace of the run (JSON lines)");
+  cli.add_option("--watch", o.watch, "Comma list of Type.field or Object.position/euler to trace");
+  std::string size;
+  cli.add_option("--size", size, "Screen size in pixels, WxH");
+  try {
+    cli.parse(argc, argv);
+    if (!size.empty()) {
+      std::smatch m;
+      if (!std::regex_match(size, m, std::regex(R"((\d{1,5})x(\d{1,5}))")))
+        throw CLI::ValidationError("--size", "expected WxH, for example 1080x1920");
+      o.width = std::stoi(m[1]);
+      o.height = std::stoi(m[2]);
+      if (o.width < 16 || o.height < 16 || o.width > 16384 || o.height > 16384)
+        throw CLI::ValidationError("--size", "each side must be 16 to 16384 pixels");
+    }
+    if (!o.watch.empty() && o.traceFile.empty())
+      throw CLI::ValidationError("--watch", "needs --trace FILE");
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "fuseway: %s\nusage: fuseway [--headless] [--frames N] [--fps F] [--seed S] "
+                 "[--input FILE] [--trace FILE --watch SPECS] [--size WxH] [--data-dir DIR] "
+                 "[--assets DIR] [--scene NAME] [--touch]\n",
+                 e.what());
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace fw::app

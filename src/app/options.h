@@ -1,0 +1,29 @@
+// The command line of the fuseway executable. Tests and level checks rely on it as a contract.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fw::app {
+
+struct Options {
+  bool headless = false;
+  std::string dataDir;    // empty: $XDG_DATA_HOME/fuseway or ~/.local/share/fuseway
+  std::string assetsDir;  // empty: the assets the build was made from
+  std::string scene;      // empty: the project's start scene
+  std::optional<int64_t> frames;
+  double fps = 60.0;
+  uint64_t seed = 1;
+  std::string inputFile;
+  std::string traceFile;
+  std::string watch;
+  bool touch = false;
+  int width = 0, height = 0;  // 0: the mode's default
+};
+
+/// Parses argv; returns an exit code when the program should stop at once (2 for bad arguments,
+/// 0 after --help).
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace fw::app

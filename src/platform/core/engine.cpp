@@ -1,0 +1,406 @@
+// The frame loop and the lifecycle of scene objects and components.
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+
+namespace fw {
+
+namespace {
+// Time is a sum of frame lengths in floating point; a step or a delayed call that falls due
+// exactly on a frame must not slip to the next one because of rounding.
+constexpr double kTimeSlack = 1e-6;
+constexpr double kStepSlack = 1e-9;
+}  // namespace
+
+Engine::Engine(EngineSettings settings)
+    : settings_(std::move(settings)),
+      random_(settings_.seed),
+      resources_(*this),
+      scheduler_(time_) {}
+
+Engine::~Engine() {
+  // Routines first (their frames may refer to components), then every object.
+  for (Component* c : components_)
+    if (c) EndRoutines(*c);
+  components_.clear();
+  roots_.clear();
+  objects_.clear();
+}
+
+EngineModule& Engine::AddModule(std::unique_ptr<EngineModule> module) {
+  modules_.push_back(std::move(module));
+  return *modules_.back();
+}
+
+// ---- objects
+
+GameObject& Engine::NewDetached(std::string name, Transform* parent) {
+  auto object = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
+  GameObject& g = *object;
+  objects_.emplace(&g, std::move(object));
+  if (parent) {
+    g.transform_.parent_ = parent;
+    parent->children_.push_back(&g.transform_);
+  }
+  return g;
+}
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+  if (parent && !parent->gameObject().inScene_) parent = nullptr;
+  GameObject& g = NewDetached(std::move(name), parent);
+  PlaceInScene({&g});
+  return g;
+}
+
+GameObject& Engine::CloneDetached(const GameObject& original, RemapTable& map,
+                                  std::vector<Component*>& made) {
+  GameObject& copy = NewDetached(original.name, nullptr);
+  copy.tag = original.tag;
+  copy.layer = original.layer;
+  copy.activeSelf_ = original.activeSelf_;
+  const Transform& from = original.transform();
+  copy.transform_.localPosition_ = from.localPosition_;
+  copy.transform_.localRotation_ = from.localRotation_;
+  copy.transform_.localScale_ = from.localScale_;
+  map[&original] = &copy;
+  map[&from] = &copy.transform_;
+  for (const auto& c : original.components_) {
+    const TypeInfo& type = c->type();
+    auto clone = type.create();
+    for (const FieldInfo& f : type.fields) f.copy(type.self(*c), type.self(*clone));
+    clone->enabled_ = c->enabled_;
+    map[c.get()] = clone.get();
+    made.push_back(clone.get());
+    copy.Attach(std::move(clone));
+  }
+  for (const Transform* child : from.children()) {
+    GameObject& childCopy = CloneDetached(child->gameObject(), map, made);
+    childCopy.transform_.parent_ = &copy.transform_;
+    copy.transform_.children_.push_back(&childCopy.transform_);
+  }
+  return copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
+  RemapTable map;
+  std::vector<Component*> made;
+  GameObject& copy = CloneDetached(original, map, made);
+  for (Component* c : made) {
+    const TypeInfo& type = c->type();
+    for (const FieldInfo& f : type.fields)
+      if (f.remap) f.remap(type.self(*c), map);
+  }
+  if (parent && parent->gameObject().inScene_) {
+    copy.transform_.parent_ = parent;
+    parent->children_.push_back(&copy.transform_);
+  }
+  PlaceInScene({&copy});
+  return copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                                Transform* parent) {
+  RemapTable map;
+  std::vector<Component*> made;
+  GameObject& copy = CloneDetached(original, map, made);
+  for (Component* c : made) {
+    const TypeInfo& type = c->type();
+    for (const FieldInfo& f : type.fields)
+      if (f.remap) f.remap(type.self(*c), map);
+  }
+  if (parent && parent->gameObject().inScene_) {
+    copy.transform_.parent_ = parent;
+    parent->children_.push_back(&copy.transform_);
+  }
+  copy.transform_.SetPosition(position);
+  copy.transform_.SetRotation(rotation);
+  PlaceInScene({&copy});
+  return copy;
+}
+
+void Engine::Register(GameObject& g) {
+  g.inScene_ = true;
+  for (const auto& c : g.components_) {
+    c->dispatchIndex_ = components_.size();
+    components_.push_back(c.get());
+  }
+  for (Transform* child : g.transform_.children()) Register(child->gameObject());
+}
+
+void Engine::PlaceInScene(std::vector<GameObject*> roots) {
+  for (GameObject* r : roots) {
+    if (!r->transform_.parent_) roots_.push_back(r);
+    Register(*r);
+    r->RefreshActiveInHierarchy();
+  }
+  for (GameObject* r : roots) RefreshSubtree(*r);
+}
+
+void Engine::UpdateState(Component& c) {
+  GameObject& g = *c.gameObject_;
+  if (!g.inScene_) return;
+  if (g.activeInHierarchy_ && !c.created_) {
+    c.created_ = true;
+    c.OnCreate();
+  }
+  const bool live = g.activeInHierarchy_ && c.enabled_ && c.created_;
+  if (live && !c.live_) {
+    c.live_ = true;
+    c.OnEnable();
+  } else if (!live && c.live_) {
+    c.live_ = false;
+    c.OnDisable();
+  }
+  if (!g.activeInHierarchy_) EndRoutines(c);
+}
+
+void Engine::RefreshSubtree(GameObject& g) {
+  // Index loops and a copy of the children: callbacks may add components or re-parent.
+  for (size_t i = 0; i < g.components_.size(); ++i) UpdateState(*g.components_[i]);
+  const std::vector<Transform*> children = g.transform_.children();
+  for (Transform* child : children) RefreshSubtree(child->gameObject());
+}
+
+void Engine::EndRoutines(Component& c) {
+  auto routines = std::move(c.routines_);
+  c.routines_.clear();
+  for (auto& r : routines) scheduler_.Cancel(*r);
+}
+
+void Engine::KeepAcrossLoads(GameObject& root) {
+  if (root.transform_.parent_) {
+    Log::Warning("scene: only a root object can survive scene loads, not '" + root.path() + "'");
+    return;
+  }
+  root.survivesLoads_ = true;
+}
+
+void Engine::DestroyAtFrameEnd(GameObject& object) {
+  if (object.isTemplate_) {
+    Log::Warning("scene: a template cannot be destroyed ('" + object.path() + "')");
+    return;
+  }
+  if (object.destroyPending_) return;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->destroyPending_ = true;
+    for (Transform* c : g->transform_.children()) stack.push_back(&c->gameObject());
+  }
+  pendingObjects_.emplace_back(object);
+}
+
+void Engine::DestroyAtFrameEnd(Component& component) {
+  if (component.destroyPending_) return;
+  component.destroyPending_ = true;
+  pendingComponents_.emplace_back(component);
+}
+
+void Engine::DestroyNow(Component& c) {
+  if (c.live_) {
+    c.live_ = false;
+    c.OnDisable();
+  }
+  EndRoutines(c);
+  if (c.created_) {
+    c.created_ = false;
+    c.OnDestroy();
+  }
+  if (c.dispatchIndex_ < components_.size() && components_[c.dispatchIndex_] == &c) {
+    components_[c.dispatchIndex_] = nullptr;
+    componentsHaveGaps_ = true;
+  }
+  auto& list = c.gameObject_->components_;
+  std::erase_if(list, [&](const auto& p) { return p.get() == &c; });
+}
+
+void Engine::DestroyNow(GameObject& object) {
+  const Ref<GameObject> self(object);
+  auto collect = [](GameObject& root) {
+    std::vector<GameObject*> all{&root};
+    for (size_t i = 0; i < all.size(); ++i)
+      for (Transform* c : all[i]->transform_.children()) all.push_back(&c->gameObject());
+    return all;
+  };
+  // Callbacks while the whole tree still exists: disable everything, then destroy everything.
+  std::vector<GameObject*> tree = collect(object);
+  for (GameObject* g : tree) g->destroyPending_ = true;
+  for (GameObject* g : tree)
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component& c = *g->components_[i];
+      if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+      }
+      EndRoutines(c);
+    }
+  for (GameObject* g : tree)
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component& c = *g->components_[i];
+      if (c.created_) {
+        c.created_ = false;
+        c.OnDestroy();
+      }
+    }
+  if (!self) return;
+  tree = collect(object);  // callbacks may have added children; they go too
+  object.transform_.DetachFromParent();
+  for (GameObject* g : tree) {
+    for (const auto& c : g->components_) {
+      EndRoutines(*c);
+      if (c->dispatchIndex_ < components_.size() && components_[c->dispatchIndex_] == c.get()) {
+        components_[c->dispatchIndex_] = nullptr;
+        componentsHaveGaps_ = true;
+      }
+    }
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase(*it);
+}
+
+void Engine::DestroyPending() {
+  while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+    auto components = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (auto& r : components)
+      if (Component* c = r.get()) DestroyNow(*c);
+    auto objects = std::move(pendingObjects_);
+    pendingObjects_.clear();
+    for (auto& r : objects)
+      if (GameObject* g = r.get()) DestroyNow(*g);
+  }
+  if (componentsHaveGaps_) {
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->dispatchIndex_ = i;
+    componentsHaveGaps_ = false;
+  }
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  if (name.find('/') != std::string_view::npos) {
+    const size_t slash = name.find('/');
+    for (GameObject* r : roots_) {
+      if (r->name != name.substr(0, slash) || !r->activeInHierarchy_) continue;
+      Transform* t = r->transform_.Find(name.substr(slash + 1));
+      if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
+    }
+    return nullptr;
+  }
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy_) continue;
+    if (g->name == name) return g;
+    const auto& children = g->transform_.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  return nullptr;
+}
+
+void Engine::InvokeLater(Component& target, std::string_view operation, float seconds) {
+  delayed_.push_back({Ref<Component>(target), std::string(operation), time_.time + seconds});
+}
+
+void Engine::ReportDataError(std::string message) {
+  Log::Error(message);
+  if (!dataError_) dataError_ = std::move(message);
+}
+
+// ---- the frame
+
+void Engine::Dispatch(void (Component::*callback)()) {
+  // Components added during the pass wait for the next one (they have had no first frame yet).
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_) (c->*callback)();
+  }
+}
+
+void Engine::RunFrame(double realSeconds) {
+  ++time_.frameCount;
+
+  // 1. scene load
+  if (pendingScene_) {
+    const std::string name = std::move(*pendingScene_);
+    pendingScene_.reset();
+    if (Status s = LoadSceneNow(name); !s.ok()) ReportDataError(s.message());
+  }
+
+  // 2. input
+  for (auto& m : modules_) m->SampleInput(*this);
+  input_.Sample();
+
+  // 3. time
+  const double unscaled = std::clamp(realSeconds, 0.0, 0.1);
+  const double scaled = unscaled * time_.timeScale;
+  time_.unscaledDeltaTime = static_cast<float>(unscaled);
+  time_.deltaTime = static_cast<float>(scaled);
+  time_.time += scaled;
+  time_.unscaledTime += unscaled;
+
+  // 4. first frames
+  {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c && c->live_ && !c->started_) {
+        c->started_ = true;
+        c->OnFirstFrame();
+      }
+    }
+  }
+
+  // 5. physics steps
+  physicsAccumulator_ += scaled;
+  const double step = time_.fixedDeltaTime;
+  while (step > 0 && physicsAccumulator_ + kStepSlack >= step) {
+    physicsAccumulator_ -= step;
+    ++time_.stepCount;
+    time_.fixedTime += step;
+    const float frameDelta = time_.deltaTime;
+    const double frameTime = time_.time;
+    time_.deltaTime = static_cast<float>(step);
+    time_.time = time_.fixedTime;
+    time_.inPhysicsStep = true;
+    Dispatch(&Component::OnPhysicsStep);
+    for (auto& m : modules_) m->StepPhysics(*this, static_cast<float>(step));
+    scheduler_.ResumePhysicsStepWaits();
+    time_.inPhysicsStep = false;
+    time_.deltaTime = frameDelta;
+    time_.time = frameTime;
+  }
+
+  // 6. frame callbacks, tweens, routines, delayed calls
+  Dispatch(&Component::OnFrame);
+  for (auto& m : modules_) m->AdvanceFrame(*this);
+  scheduler_.ResumeFrameWaits();
+  if (!delayed_.empty()) {
+    std::vector<DelayedCall> due;
+    std::vector<DelayedCall> later;
+    for (auto& d : delayed_) (d.due <= time_.time + kTimeSlack ? due : later).push_back(std::move(d));
+    delayed_ = std::move(later);
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.due < b.due; });
+    for (auto& d : due)
+      if (Component* c = d.target.get()) CallOperation(*c, d.operation);
+  }
+
+  // 7. animation
+  for (auto& m : modules_) m->Animate(*this);
+
+  // 8. after the frame's updates
+  Dispatch(&Component::OnLateFrame);
+
+  // 9. rendering
+  for (auto& m : modules_) m->Render(*this);
+
+  // 10. end of frame
+  scheduler_.ResumeEndOfFrameWaits();
+  DestroyPending();
+  for (auto& m : modules_) m->FrameEnded(*this);
+}
+
+}  // namespace fw

@@ -1,0 +1,240 @@
+// The engine: owns the scene objects, runs the frame loop, loads scenes and templates.
+//
+// One frame, in this order:
+//   1. a scene load requested in the previous frame is carried out
+//   2. pointer input is sampled
+//   3. time advances: min(real time since the last frame, 0.1 s) times the time scale
+//   4. first-frame callbacks of components that have not had theirs
+//   5. physics steps of fixedDeltaTime while the accumulated game time allows; each step runs the
+//      physics-step callbacks, advances the world and sends its contact callbacks (the physics
+//      module), then resumes routines waiting for the physics step
+//   6. frame callbacks; modules' frame work (tweens); routines waiting for the next frame or for
+//      seconds resume; delayed calls that are due run
+//   7. modules animate
+//   8. after-the-frame callbacks
+//   9. modules render
+//  10. routines waiting for the end of the frame resume; destruction requested this frame happens
+// Physics, tweens, animation and rendering are modules (EngineModule) so the core runs headless
+// and knows nothing of Bullet, SDL or GL.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/detail/scheduler.h"
+#include "platform/core/input.h"
+#include "platform/core/random.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+#include "platform/core/status.h"
+#include "platform/core/time.h"
+
+namespace fw {
+
+class Engine;
+
+/// A pluggable part of the frame loop. Every hook is optional.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  /// Stage 2: queue this frame's pointer events on engine.input().
+  virtual void SampleInput(Engine&) {}
+  /// Stage 5: advance the world by one step and send contact callbacks.
+  virtual void StepPhysics(Engine&, float /*step*/) {}
+  /// Stage 6, after the frame callbacks: per-frame work such as tweens.
+  virtual void AdvanceFrame(Engine&) {}
+  /// Stage 7.
+  virtual void Animate(Engine&) {}
+  /// Stage 9.
+  virtual void Render(Engine&) {}
+  /// After stage 10: the frame is complete (traces, screenshots).
+  virtual void FrameEnded(Engine&) {}
+  /// A scene's objects are about to be destroyed for a scene load.
+  virtual void SceneUnloading(Engine&) {}
+};
+
+struct EngineSettings {
+  /// The folder holding scenes/ and resources/.
+  std::filesystem::path assetsDir;
+  uint64_t seed = 1;
+};
+
+/// Templates and texts loaded by path from the assets' resources/ folder, confined to it.
+class Resources {
+ public:
+  /// The root of the template at `path` ("Items/box"), loaded once and kept; nullptr (and a log
+  /// line naming the problem) when it is missing, broken or outside resources/.
+  GameObject* LoadTemplate(std::string_view path);
+  /// The text of `path` + ".json" (or ".txt"); nullopt, logged, when it cannot be read.
+  std::optional<std::string> LoadText(std::string_view path);
+  /// The file for a resource path, or an error when the path leaves resources/.
+  Status Locate(std::string_view path, std::string_view extension, std::filesystem::path& out) const;
+
+ private:
+  friend class Engine;
+  friend class SceneBuilder;
+  explicit Resources(Engine& engine) : engine_(engine) {}
+  Status LoadTemplateChecked(std::string_view path, GameObject*& out);
+
+  Engine& engine_;
+  std::unordered_map<std::string, GameObject*> templates_;
+  std::vector<std::string> loading_;  // template paths being loaded, to refuse cycles
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  TypeRegistry& types() { return types_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Resources& resources() { return resources_; }
+  const std::filesystem::path& assetsDir() const { return settings_.assetsDir; }
+
+  /// Adds a module; modules run in the order they were added.
+  EngineModule& AddModule(std::unique_ptr<EngineModule> module);
+  template <class T>
+  T* GetModule() const {
+    for (const auto& m : modules_)
+      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    return nullptr;
+  }
+
+  // ---- scenes
+  /// Replaces the loaded scene now (start-up only: inside a frame use LoadScene). On bad data the
+  /// current scene stays and the error names the file, object and field.
+  Status LoadSceneNow(std::string_view name);
+  /// Replaces the loaded scene at the start of the next frame.
+  void LoadScene(std::string_view name) { pendingScene_ = std::string(name); }
+  void ReloadScene() { pendingScene_ = activeScene_; }
+  const std::string& activeScene() const { return activeScene_; }
+  /// Keeps a root object (and everything below it) through scene loads.
+  void KeepAcrossLoads(GameObject& root);
+
+  // ---- objects
+  /// A new, empty, active object in the scene.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  /// Copies an object or a template with all its component fields; references inside the copied
+  /// tree point into the copy. Local pose as the original's, under `parent`.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+  /// Destroys an object and everything below it at the end of the frame; until then it is listed.
+  void DestroyAtFrameEnd(GameObject& object);
+  void DestroyAtFrameEnd(Component& component);
+  /// The first active object with this name (or "Root/Child" path), in scene order.
+  GameObject* Find(std::string_view name) const;
+  /// Scene roots in order (survivors of earlier loads first).
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  /// Every component in callback order; destroyed ones read as nullptr until the frame ends.
+  const std::vector<Component*>& components() const { return components_; }
+  template <class T>
+  T* FindObjectOfType() const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
+    return out;
+  }
+
+  // ---- the frame
+  /// Runs one frame that follows `realSeconds` of real time since the previous one.
+  void RunFrame(double realSeconds);
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  /// Delayed call of an operation by name (see Component::Invoke).
+  void InvokeLater(Component& target, std::string_view operation, float seconds);
+
+  // ---- data problems seen during the run
+  /// Records bad data found at run time (a broken template, say); the first one is kept.
+  void ReportDataError(std::string message);
+  const std::optional<std::string>& dataError() const { return dataError_; }
+
+  // ---- hooks for modules and tools
+  /// The screen centre of an interface element, from the canvas module.
+  void SetScreenLocator(std::function<std::optional<Vector2>(GameObject&)> f) { locator_ = std::move(f); }
+  std::optional<Vector2> ScreenCenterOf(GameObject& g) const { return locator_ ? locator_(g) : std::nullopt; }
+  /// Called after a scene was loaded, with its name.
+  void OnSceneLoaded(std::function<void(const std::string&)> f) { sceneLoaded_.push_back(std::move(f)); }
+  /// Called by the preference store on every write, for traces.
+  void OnPreferenceWritten(std::function<void(const std::string&, const Json&)> f) {
+    prefWritten_.push_back(std::move(f));
+  }
+  void NotifyPreferenceWritten(const std::string& key, const Json& value) {
+    for (auto& f : prefWritten_) f(key, value);
+  }
+
+  detail::Scheduler& scheduler() { return scheduler_; }
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  friend class Component;
+  friend class SceneBuilder;
+  friend class Resources;
+
+  /// An object outside any scene: no callbacks until PlaceInScene.
+  GameObject& NewDetached(std::string name, Transform* parent);
+  GameObject& CloneDetached(const GameObject& original, RemapTable& map, std::vector<Component*>& made);
+  void PlaceInScene(std::vector<GameObject*> roots);
+  void Register(GameObject& g);
+  void UpdateState(Component& c);
+  void RefreshSubtree(GameObject& g);
+  void EndRoutines(Component& c);
+  void DestroyNow(GameObject& g);
+  void DestroyNow(Component& c);
+  void DestroyPending();
+  void Dispatch(void (Component::*callback)());
+
+  EngineSettings settings_;
+  TypeRegistry types_;
+  Time time_;
+  Random random_;
+  Input input_;
+  Resources resources_;
+  detail::Scheduler scheduler_;
+  std::vector<std::unique_ptr<EngineModule>> modules_;
+
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;
+  bool componentsHaveGaps_ = false;
+  std::vector<Ref<GameObject>> pendingObjects_;
+  std::vector<Ref<Component>> pendingComponents_;
+
+  struct DelayedCall {
+    Ref<Component> target;
+    std::string operation;
+    double due;
+  };
+  std::vector<DelayedCall> delayed_;
+
+  std::string activeScene_;
+  std::optional<std::string> pendingScene_;
+  double physicsAccumulator_ = 0;
+  bool quitRequested_ = false;
+  std::optional<std::string> dataError_;
+  std::function<std::optional<Vector2>(GameObject&)> locator_;
+  std::vector<std::function<void(const std::string&)>> sceneLoaded_;
+  std::vector<std::function<void(const std::string&, const Json&)>> prefWritten_;
+};
+
+}  // namespace fw

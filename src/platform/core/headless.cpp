@@ -1,0 +1,152 @@
+#include "platform/core/headless.h"
+
+#include "platform/core/log.h"
+
+namespace fw {
+
+Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    return Status::Error(std::string("input script: malformed JSON: ") + e.what());
+  }
+  if (!doc.is_array()) return Status::Error("input script: expected a list of steps");
+  out.clear();
+  for (size_t i = 0; i < doc.size(); ++i) {
+    const Json& s = doc[i];
+    const std::string where = "input script, step " + std::to_string(i + 1) + ": ";
+    if (!s.is_object() || !s.contains("frame") || !s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 1)
+      return Status::Error(where + "needs \"frame\", a frame number from 1");
+    Step step;
+    step.frame = s["frame"].get<int64_t>();
+    if (!out.empty() && step.frame < out.back().frame)
+      return Status::Error(where + "frames must not go backwards");
+    int kinds = 0;
+    for (const auto& [key, value] : s.items()) {
+      if (key == "frame") continue;
+      ++kinds;
+      if (key == "tap") {
+        if (!value.is_string()) return Status::Error(where + "\"tap\" names an interface element");
+        step.kind = Step::Kind::Tap;
+        step.target = value.get<std::string>();
+        continue;
+      }
+      if (key == "down") step.kind = Step::Kind::Down;
+      else if (key == "move") step.kind = Step::Kind::Move;
+      else if (key == "up") step.kind = Step::Kind::Up;
+      else return Status::Error(where + "unknown key '" + key + "' (down, move, up or tap)");
+      if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        return Status::Error(where + "\"" + key + "\" takes [x, y] in screen pixels");
+      step.position = {value[0].get<float>(), value[1].get<float>()};
+    }
+    if (kinds != 1) return Status::Error(where + "needs exactly one of down, move, up, tap");
+    out.push_back(step);
+  }
+  return Status::Ok();
+}
+
+void ScriptedInput::Queue(Engine& engine, Step::Kind kind, Vector2 position) {
+  using K = PointerEvent::Kind;
+  K k = K::MouseMove;
+  if (kind == Step::Kind::Down) k = touch_ ? K::TouchDown : K::MouseDown;
+  if (kind == Step::Kind::Move) k = touch_ ? K::TouchMove : K::MouseMove;
+  if (kind == Step::Kind::Up) k = touch_ ? K::TouchUp : K::MouseUp;
+  engine.input().Queue({k, position, 0});
+}
+
+void ScriptedInput::SampleInput(Engine& engine) {
+  const int64_t frame = engine.time().frameCount;
+  for (auto it = releases_.begin(); it != releases_.end() && it->first <= frame;) {
+    Queue(engine, Step::Kind::Up, it->second);
+    it = releases_.erase(it);
+  }
+  for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
+    const Step& s = steps_[next_];
+    if (s.kind != Step::Kind::Tap) {
+      Queue(engine, s.kind, s.position);
+      continue;
+    }
+    GameObject* target = engine.Find(s.target);
+    std::optional<Vector2> centre = target ? engine.ScreenCenterOf(*target) : std::nullopt;
+    if (!centre) {
+      engine.ReportDataError("input script: frame " + std::to_string(s.frame) +
+                             ": no active interface element named '" + s.target + "' to tap");
+      continue;
+    }
+    Queue(engine, Step::Kind::Down, *centre);
+    releases_.emplace(frame + 1, *centre);
+  }
+}
+
+Trace::Trace(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
+  logSink_ = Log::AddSink([this](LogLevel, std::string_view text) {
+    Line({{"kind", "log"}, {"text", std::string(text)}});
+  });
+  engine.OnSceneLoaded([this](const std::string& name) { Line({{"kind", "scene"}, {"name", name}}); });
+  engine.OnPreferenceWritten([this](const std::string& key, const Json& value) {
+    Line({{"kind", "pref"}, {"key", key}, {"value", value}});
+  });
+}
+
+Trace::~Trace() { Log::RemoveSink(logSink_); }
+
+Status Trace::Watch(const std::string& specs) {
+  size_t start = 0;
+  while (start <= specs.size()) {
+    const size_t comma = std::min(specs.find(',', start), specs.size());
+    const std::string spec = specs.substr(start, comma - start);
+    start = comma + 1;
+    if (spec.empty()) continue;
+    const size_t dot = spec.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
+      return Status::Error("watch '" + spec + "': expected Type.field or Object.position / Object.euler");
+    const std::string left = spec.substr(0, dot), right = spec.substr(dot + 1);
+    if (const TypeInfo* type = engine_.types().Find(left)) {
+      if (!type->FindField(right)) return Status::Error("watch '" + spec + "': " + left + " has no field '" + right + "'");
+      fields_.push_back({left, right, {}});
+    } else if (right == "position" || right == "euler") {
+      objects_.push_back({left, right == "euler", {}, false});
+    } else {
+      return Status::Error("watch '" + spec + "': no component type '" + left + "'");
+    }
+  }
+  return Status::Ok();
+}
+
+void Trace::Line(Json line) {
+  Json out = Json::object();
+  out["frame"] = engine_.time().frameCount;
+  out["time"] = detail::FloatJson(static_cast<float>(engine_.time().time));
+  for (auto& [k, v] : line.items()) out[k] = v;
+  out_ << out.dump() << '\n';
+}
+
+void Trace::FrameEnded(Engine& engine) {
+  for (auto& w : fields_) {
+    for (Component* c : engine.components()) {
+      if (!c || c->type().name != w.type) continue;
+      const TypeInfo& type = c->type();
+      Json value = type.FindField(w.field)->write(type.self(*c));
+      const auto id = c->handleId();
+      auto [it, fresh] = w.last.try_emplace({id.index, id.generation});
+      if (!fresh && it->second == value) continue;
+      it->second = value;
+      Line({{"kind", "field"}, {"object", c->gameObject().path()}, {"name", w.field}, {"value", value}});
+    }
+  }
+  for (auto& w : objects_) {
+    GameObject* g = engine.Find(w.object);
+    Json value = nullptr;
+    if (g) {
+      value = FieldCodec<Vector3>::Write(w.euler ? g->transform().eulerAngles() : g->transform().position());
+    }
+    if (w.written && value == w.last) continue;
+    w.last = value;
+    w.written = true;
+    Line({{"kind", "field"}, {"object", w.object}, {"name", w.euler ? "euler" : "position"}, {"value", value}});
+  }
+  out_.flush();
+}
+
+}  // namespace fw

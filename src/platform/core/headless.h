@@ -1,0 +1,83 @@
+// The tools of a run without a window: a scripted pointer and a trace of what happened.
+//
+// Input script: a JSON list of steps in screen pixels (origin bottom-left):
+//   {"frame": 12, "down": [540, 400]}   press at frame 12
+//   {"frame": 20, "move": [600, 400]}
+//   {"frame": 30, "up":   [600, 400]}
+//   {"frame": 40, "tap":  "StartButton"} press at the centre of that interface element in frame 40,
+//                                        release in frame 41
+// Trace: JSON lines, each with "frame", "time" (game seconds) and "kind":
+//   field  {"object": path, "name": field, "value": v}  a watched value changed
+//   log    {"text": line}
+//   scene  {"name": scene}                              a scene was loaded
+//   pref   {"key": key, "value": v}                     a preference was written
+// Watches: "Type.field" (every component of that type; a line whenever its value differs from the
+// one last written for that component), "Name.position" and "Name.euler" (world position or Euler
+// angles of the first active object of that name).
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace fw {
+
+class ScriptedInput final : public EngineModule {
+ public:
+  struct Step {
+    int64_t frame = 0;
+    enum class Kind { Down, Move, Up, Tap } kind = Kind::Down;
+    Vector2 position;
+    std::string target;
+  };
+
+  /// Reads a script; the error names the step and what is wrong with it.
+  static Status Parse(const std::string& text, std::vector<Step>& out);
+  /// `touch`: the pointer is a finger (id 0) rather than the mouse.
+  ScriptedInput(std::vector<Step> steps, bool touch) : steps_(std::move(steps)), touch_(touch) {}
+
+  void SampleInput(Engine& engine) override;
+
+ private:
+  void Queue(Engine& engine, Step::Kind kind, Vector2 position);
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  std::multimap<int64_t, Vector2> releases_;  // taps' releases, by frame
+  bool touch_;
+};
+
+class Trace final : public EngineModule {
+ public:
+  Trace(Engine& engine, std::ostream& out);
+  ~Trace() override;
+
+  /// Adds watches from a comma list; the error names the spec that matches nothing.
+  Status Watch(const std::string& specs);
+  void FrameEnded(Engine& engine) override;
+
+ private:
+  struct FieldWatch {
+    std::string type;
+    std::string field;
+    std::map<std::pair<uint32_t, uint32_t>, Json> last;  // by component handle
+  };
+  struct ObjectWatch {
+    std::string object;
+    bool euler = false;
+    Json last;
+    bool written = false;
+  };
+  void Line(Json line);
+
+  Engine& engine_;
+  std::ostream& out_;
+  int logSink_ = 0;
+  std::vector<FieldWatch> fields_;
+  std::vector<ObjectWatch> objects_;
+};
+
+}  // namespace fw

@@ -1,0 +1,401 @@
+// Scenes and templates from JSON, and resources by path.
+//
+// A file is built in full, as objects outside the scene, before anything in the running scene
+// changes: bad data refuses the load and leaves the current scene as it was. References are
+// collected while fields are read and resolved once every object of the file exists, so a field
+// may point at an object that comes later in the file.
+//
+//   scene:     {"objects": [object, ...]}
+//   template:  {"object": object}
+//   object:    {"name": "Wall", "tag": "Untagged", "layer": 0, "active": true,
+//               "position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z],
+//               "components": [{"type": "BoxWall", "enabled": true, "<field>": value, ...}],
+//               "children": [object, ...]}
+//   instance:  {"template": "Items/box", "name": ..., "position": ..., (any object key)
+//               "fields": {"Type.field": value, "Child/Path:Type.field": value}}
+// Keys starting with "//" are comments. Positions, rotations (Euler degrees) and scales are local.
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace fw {
+
+class SceneBuilder final : public ReadContext {
+ public:
+  SceneBuilder(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+
+  std::vector<GameObject*> BuildScene(const Json& doc) {
+    if (!doc.is_object()) Fail("a scene is a JSON object with an \"objects\" list");
+    for (const auto& [key, value] : doc.items())
+      if (key != "objects" && !IsComment(key)) Fail("unknown key '" + key + "' (a scene has \"objects\")");
+    auto it = doc.find("objects");
+    if (it == doc.end() || !it->is_array()) Fail("a scene needs an \"objects\" list");
+    for (const Json& spec : *it) Build(spec, nullptr);
+    return roots_;
+  }
+
+  GameObject& BuildTemplate(const Json& doc) {
+    if (!doc.is_object()) Fail("a template is a JSON object with one \"object\"");
+    for (const auto& [key, value] : doc.items())
+      if (key != "object" && !IsComment(key)) Fail("unknown key '" + key + "' (a template has \"object\")");
+    auto it = doc.find("object");
+    if (it == doc.end() || !it->is_object()) Fail("a template needs an \"object\"");
+    return Build(*it, nullptr);
+  }
+
+  void ResolveAll() {
+    for (auto& p : pending_) {
+      objectPath_ = p.objectPath;
+      field_ = p.field;
+      GameObject* g = FindPath(p.path);
+      if (!g) Fail("reference '" + p.path + "' names no object in this file");
+      p.assign(*g);
+    }
+    pending_.clear();
+  }
+
+  /// Deletes everything built so far (after a failure).
+  void Discard() {
+    for (GameObject* r : roots_) DeleteTree(*r);
+    roots_.clear();
+  }
+
+  [[noreturn]] void Fail(std::string_view message) override {
+    std::string where = file_;
+    if (!objectPath_.empty()) where += ": object '" + objectPath_ + "'";
+    if (!field_.empty()) where += ", field '" + field_ + "'";
+    throw DataError(where + ": " + std::string(message));
+  }
+
+  void ResolveLater(std::string path, std::function<void(GameObject&)> assign) override {
+    pending_.push_back({std::move(path), objectPath_, field_, std::move(assign)});
+  }
+
+  GameObject& LoadTemplate(std::string_view path) override {
+    GameObject* root = nullptr;
+    if (Status s = engine_.resources_.LoadTemplateChecked(path, root); !s.ok()) Fail(s.message());
+    return *root;
+  }
+
+ private:
+  static bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+
+  void DeleteTree(GameObject& g) {
+    const std::vector<Transform*> children = g.transform().children();
+    for (Transform* c : children) DeleteTree(c->gameObject());
+    engine_.objects_.erase(&g);
+  }
+
+  GameObject& Build(const Json& spec, Transform* parent) {
+    if (!spec.is_object()) Fail("an object is a JSON object, got " + detail::JsonKind(spec));
+    auto name = spec.find("name");
+    const bool instance = spec.contains("template");
+    if (!instance && (name == spec.end() || !name->is_string()))
+      Fail("every object needs a \"name\" string");
+    GameObject& g = instance ? Instantiate(spec, parent)
+                             : engine_.NewDetached(name->get<std::string>(), parent);
+    if (!parent) roots_.push_back(&g);  // listed at once, so a failure below still discards it
+    if (name != spec.end()) {
+      if (!name->is_string()) Fail("\"name\" must be a string");
+      g.name = name->get<std::string>();
+    }
+    const std::string outerPath = objectPath_;
+    objectPath_ = g.path();
+    ReadObjectKeys(g, spec, instance);
+    objectPath_ = outerPath;
+    return g;
+  }
+
+  GameObject& Instantiate(const Json& spec, Transform* parent) {
+    const Json& t = spec["template"];
+    if (!t.is_string()) Fail("\"template\" must be a resource path string");
+    GameObject& original = LoadTemplate(t.get<std::string>());
+    RemapTable map;
+    std::vector<Component*> made;
+    GameObject& copy = engine_.CloneDetached(original, map, made);
+    for (Component* c : made)
+      for (const FieldInfo& f : c->type().fields)
+        if (f.remap) f.remap(c->type().self(*c), map);
+    if (parent) {
+      copy.transform_.parent_ = parent;
+      parent->children_.push_back(&copy.transform_);
+    }
+    return copy;
+  }
+
+  void ReadObjectKeys(GameObject& g, const Json& spec, bool instance) {
+    for (const auto& [key, value] : spec.items()) {
+      if (IsComment(key) || key == "name" || key == "template") continue;
+      field_ = key;
+      if (key == "tag") {
+        if (!value.is_string()) Fail("expected a string, got " + detail::JsonKind(value));
+        g.tag = value.get<std::string>();
+      } else if (key == "layer") {
+        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+          Fail("expected a layer number 0-31, got " + value.dump());
+        g.layer = value.get<int>();
+      } else if (key == "active") {
+        if (!value.is_boolean()) Fail("expected true or false, got " + detail::JsonKind(value));
+        g.activeSelf_ = value.get<bool>();
+      } else if (key == "position") {
+        FieldCodec<Vector3>::Read(g.transform_.localPosition_, value, *this);
+      } else if (key == "rotation") {
+        FieldCodec<Quaternion>::Read(g.transform_.localRotation_, value, *this);
+      } else if (key == "scale") {
+        FieldCodec<Vector3>::Read(g.transform_.localScale_, value, *this);
+      } else if (key == "survivesLoads") {
+        if (!value.is_boolean()) Fail("expected true or false, got " + detail::JsonKind(value));
+        if (g.transform_.parent()) Fail("only a top-level object can survive scene loads");
+        g.survivesLoads_ = value.get<bool>();
+      } else if (key == "components") {
+        if (!value.is_array()) Fail("expected a list of components");
+        field_.clear();
+        for (const Json& c : value) ReadComponent(g, c);
+      } else if (key == "children") {
+        if (!value.is_array()) Fail("expected a list of objects");
+        field_.clear();
+        for (const Json& c : value) Build(c, &g.transform_);
+      } else if (key == "fields" && instance) {
+        if (!value.is_object()) Fail("expected {\"Type.field\": value, ...}");
+        for (const auto& [k, v] : value.items()) Override(g, k, v);
+      } else {
+        Fail("unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+             "components, children" + std::string(instance ? ", fields" : "") + ")");
+      }
+      field_.clear();
+    }
+  }
+
+  void ReadComponent(GameObject& g, const Json& spec) {
+    if (!spec.is_object()) Fail("a component is a JSON object with a \"type\"");
+    auto t = spec.find("type");
+    if (t == spec.end() || !t->is_string()) Fail("every component needs a \"type\" string");
+    const std::string typeName = t->get<std::string>();
+    const TypeInfo* type = engine_.types_.Find(typeName);
+    if (!type) Fail("unknown component type '" + typeName + "'");
+    if (!type->create) Fail("component type '" + typeName + "' is abstract");
+    auto component = type->create();
+    Component& c = g.Attach(std::move(component));
+    for (const auto& [key, value] : spec.items()) {
+      if (key == "type" || IsComment(key)) continue;
+      field_ = typeName + "." + key;
+      if (key == "enabled") {
+        if (!value.is_boolean()) Fail("expected true or false, got " + detail::JsonKind(value));
+        c.enabled_ = value.get<bool>();
+        continue;
+      }
+      const FieldInfo* f = type->FindField(key);
+      if (!f) Fail(typeName + " has no field '" + key + "'");
+      f->read(type->self(c), value, *this);
+    }
+    field_.clear();
+  }
+
+  void Override(GameObject& root, const std::string& key, const Json& value) {
+    field_ = key;
+    const size_t dot = key.rfind('.');
+    if (dot == std::string::npos) Fail("an override key is \"Type.field\" or \"Child/Path:Type.field\"");
+    std::string target = key.substr(0, dot);
+    const std::string fieldName = key.substr(dot + 1);
+    GameObject* g = &root;
+    if (const size_t colon = target.rfind(':'); colon != std::string::npos) {
+      Transform* t = root.transform_.Find(target.substr(0, colon));
+      if (!t) Fail("the template has no child '" + target.substr(0, colon) + "'");
+      g = &t->gameObject();
+      target = target.substr(colon + 1);
+    }
+    Component* c = detail::FindComponentByTypeName(*g, target);
+    if (!c) Fail("'" + g->name + "' has no " + target + " component");
+    if (fieldName == "enabled") {
+      if (!value.is_boolean()) Fail("expected true or false, got " + detail::JsonKind(value));
+      c->enabled_ = value.get<bool>();
+      return;
+    }
+    const FieldInfo* f = c->type().FindField(fieldName);
+    if (!f) Fail(target + " has no field '" + fieldName + "'");
+    f->read(c->type().self(*c), value, *this);
+  }
+
+  GameObject* FindPath(std::string_view path) {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+      if (r->name != first) continue;
+      if (slash == std::string_view::npos) return r;
+      if (Transform* t = r->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+  }
+
+  struct Pending {
+    std::string path, objectPath, field;
+    std::function<void(GameObject&)> assign;
+  };
+
+  Engine& engine_;
+  std::string file_;
+  std::vector<GameObject*> roots_;  // the file's top-level objects
+  std::vector<Pending> pending_;
+  std::string objectPath_;
+  std::string field_;
+};
+
+namespace {
+
+std::string DisplayPath(const std::filesystem::path& p) {
+  std::error_code ec;
+  auto rel = std::filesystem::proximate(p, ec);
+  return ec ? p.string() : rel.string();
+}
+
+bool ReadFile(const std::filesystem::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return !in.bad();
+}
+
+Status ParseJson(const std::filesystem::path& file, Json& out) {
+  std::string text;
+  if (!ReadFile(file, text)) return Status::Error(DisplayPath(file) + ": cannot be read");
+  try {
+    out = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    return Status::Error(DisplayPath(file) + ": malformed JSON: " + e.what());
+  }
+  return Status::Ok();
+}
+
+bool ValidSceneName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+  return true;
+}
+
+}  // namespace
+
+// ---- resources
+
+Status Resources::Locate(std::string_view path, std::string_view extension,
+                         std::filesystem::path& out) const {
+  const std::string shown(path);
+  auto refuse = [&] { return Status::Error("resource '" + shown + "': the path leaves assets/resources/"); };
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+      path.find('\0') != std::string_view::npos)
+    return refuse();
+  for (size_t start = 0; start <= path.size();) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view segment = path.substr(start, slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return refuse();
+    start = slash + 1;
+  }
+  std::error_code ec;
+  const auto root = std::filesystem::weakly_canonical(engine_.assetsDir() / "resources", ec);
+  if (ec) return Status::Error("resources: assets/resources/ cannot be found");
+  const auto file =
+      std::filesystem::weakly_canonical(root / (std::string(path) + std::string(extension)), ec);
+  if (ec) return refuse();
+  // Symbolic links may point outside even when the text does not: compare the real paths.
+  auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (rootEnd != root.end()) return refuse();
+  out = file;
+  return Status::Ok();
+}
+
+Status Resources::LoadTemplateChecked(std::string_view path, GameObject*& out) {
+  const std::string key(path);
+  if (auto it = templates_.find(key); it != templates_.end()) {
+    out = it->second;
+    return Status::Ok();
+  }
+  if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
+    return Status::Error("template '" + key + "' contains itself");
+  std::filesystem::path file;
+  if (Status s = Locate(path, ".json", file); !s.ok()) return s;
+  if (!std::filesystem::is_regular_file(file)) return Status::Error("template '" + key + "': no file " + DisplayPath(file));
+  Json doc;
+  if (Status s = ParseJson(file, doc); !s.ok()) return s;
+  loading_.push_back(key);
+  SceneBuilder builder(engine_, DisplayPath(file));
+  GameObject* root = nullptr;
+  try {
+    root = &builder.BuildTemplate(doc);
+    builder.ResolveAll();
+  } catch (const DataError& e) {
+    loading_.pop_back();
+    builder.Discard();
+    return Status::Error(e.what());
+  }
+  loading_.pop_back();
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->isTemplate_ = true;
+    for (Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
+  }
+  templates_[key] = root;
+  out = root;
+  return Status::Ok();
+}
+
+GameObject* Resources::LoadTemplate(std::string_view path) {
+  GameObject* root = nullptr;
+  if (Status s = LoadTemplateChecked(path, root); !s.ok()) {
+    engine_.ReportDataError(s.message());
+    return nullptr;
+  }
+  return root;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+  std::filesystem::path file;
+  for (const char* ext : {".json", ".txt"}) {
+    if (Status s = Locate(path, ext, file); !s.ok()) {
+      Log::Error(s.message());
+      return std::nullopt;
+    }
+    std::string text;
+    if (std::filesystem::is_regular_file(file) && ReadFile(file, text)) return text;
+  }
+  Log::Error("resource '" + std::string(path) + "': no such text in assets/resources/");
+  return std::nullopt;
+}
+
+// ---- scenes
+
+Status Engine::LoadSceneNow(std::string_view name) {
+  if (!ValidSceneName(name))
+    return Status::Error("scene '" + std::string(name) + "': a scene name is letters, digits, '_' and '-'");
+  const auto file = settings_.assetsDir / "scenes" / (std::string(name) + ".json");
+  if (!std::filesystem::is_regular_file(file))
+    return Status::Error("scene '" + std::string(name) + "': no file " + DisplayPath(file));
+  Json doc;
+  if (Status s = ParseJson(file, doc); !s.ok()) return s;
+  SceneBuilder builder(*this, DisplayPath(file));
+  std::vector<GameObject*> built;
+  try {
+    built = builder.BuildScene(doc);
+    builder.ResolveAll();
+  } catch (const DataError& e) {
+    builder.Discard();
+    return Status::Error(e.what());
+  }
+
+  for (auto& m : modules_) m->SceneUnloading(*this);
+  const std::vector<GameObject*> old = roots_;
+  for (GameObject* r : old)
+    if (!r->survivesLoads_) DestroyNow(*r);
+  DestroyPending();
+  activeScene_ = std::string(name);
+  for (auto& f : sceneLoaded_) f(activeScene_);
+  PlaceInScene(built);
+  return Status::Ok();
+}
+
+}  // namespace fw

@@ -1,0 +1,30 @@
+// The log: one line per message, to every sink (standard error, the log file, a run's trace).
+// A process-wide facility like the standard streams: code anywhere may log, including helpers that
+// have no engine at hand. Only the main thread logs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+ public:
+  using Sink = std::function<void(LogLevel, std::string_view line)>;
+
+  static void Info(std::string_view line) { Write(LogLevel::Info, line); }
+  static void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+  static void Error(std::string_view line) { Write(LogLevel::Error, line); }
+  static void Write(LogLevel level, std::string_view line);
+
+  /// Adds a sink; returns an id for RemoveSink. Standard error is always written.
+  static int AddSink(Sink sink);
+  static void RemoveSink(int id);
+  /// Silences standard error (tests that expect errors keep their output readable).
+  static void SetQuiet(bool quiet);
+};
+
+}  // namespace fw
