@@ -208,10 +208,11 @@ Vector3 Quaternion::eulerAngles() const {
   // GLM indexes [column][row].
   const float m12 = m[2][1], m02 = m[2][0], m22 = m[2][2], m10 = m[0][1], m11 = m[1][1];
   const float m00 = m[0][0], m20 = m[0][2];
-  const float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-  float ex, ey, ez;
-  ex = std::asin(sx);
-  if (std::fabs(sx) < 0.9999f) {
+  // atan2 rather than asin: asin loses most of its precision near +-90 degrees.
+  const float cx = std::sqrt(m10 * m10 + m11 * m11);
+  const float ex = std::atan2(-m12, cx);
+  float ey, ez;
+  if (cx > 1e-4f) {
     ey = std::atan2(m02, m22);
     ez = std::atan2(m10, m11);
   } else {

@@ -1,0 +1,56 @@
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+namespace fw::test {
+
+TestWorld::TestWorld(uint64_t seed) {
+  static std::atomic<int> counter{0};
+  dir_ = std::filesystem::temp_directory_path() /
+         ("fw-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(dir_ / "scenes");
+  std::filesystem::create_directories(dir_ / "resources");
+  engine_ = std::make_unique<Engine>(EngineSettings{dir_, seed});
+}
+
+TestWorld::~TestWorld() {
+  engine_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void TestWorld::AddScene(const std::string& name, const std::string& json) {
+  std::ofstream(dir_ / "scenes" / (name + ".json")) << json;
+}
+
+void TestWorld::AddResource(const std::string& path, const std::string& json) {
+  const auto file = dir_ / "resources" / (path + ".json");
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << json;
+}
+
+void TestWorld::Run(int frames, double fps) {
+  for (int i = 0; i < frames; ++i) engine_->RunFrame(1.0 / fps);
+}
+
+LogCapture::LogCapture() {
+  Log::SetQuiet(true);
+  sink_ = Log::AddSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() {
+  Log::RemoveSink(sink_);
+  Log::SetQuiet(false);
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+  for (const auto& l : lines_)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace fw::test
