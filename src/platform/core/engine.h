@@ -60,6 +60,13 @@ class EngineModule {
   virtual void SceneUnloading(Engine&) {}
 };
 
+/// The drawable area in pixels that the game reads as the screen. The window sets it from its
+/// drawable size every frame; a headless run keeps the size it was given.
+struct Screen {
+  int width = 1080;
+  int height = 1920;
+};
+
 struct EngineSettings {
   /// The folder holding scenes/ and resources/.
   std::filesystem::path assetsDir;
@@ -101,6 +108,8 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Resources& resources() { return resources_; }
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
   const std::filesystem::path& assetsDir() const { return settings_.assetsDir; }
 
   /// Adds a module; modules run in the order they were added.
@@ -209,6 +218,7 @@ class Engine {
   Time time_;
   Random random_;
   Input input_;
+  Screen screen_;
   Resources resources_;
   detail::Scheduler scheduler_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
