@@ -1,0 +1,67 @@
+// The core's hot paths: one frame of the loop over many components, and loading a large scene.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/core.h"
+
+namespace {
+
+class Ticker final : public fw::Component {
+  FW_COMPONENT(Ticker)
+ public:
+  float value = 0;
+  float rate = 1;
+  static void Reflect(fw::TypeBuilder<Ticker>& t) { t.Field("value", &Ticker::value).Field("rate", &Ticker::rate); }
+  void OnFrame() override { value += rate * engine().time().deltaTime; }
+};
+
+std::filesystem::path ScratchAssets(const std::string& tag) {
+  auto dir = std::filesystem::temp_directory_path() / ("fw-bench-" + tag + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "resources");
+  return dir;
+}
+
+void BM_FrameWith10000FrameCallbacks(benchmark::State& state) {
+  fw::Engine engine({ScratchAssets("frame"), 1});
+  engine.types().Add<Ticker>();
+  for (int i = 0; i < 10000; ++i) engine.CreateObject(fmt::format("T{}", i)).AddComponent<Ticker>();
+  engine.RunFrame(1.0 / 60);
+  for (auto _ : state) engine.RunFrame(1.0 / 60);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameWith10000FrameCallbacks)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadScene5000Objects(benchmark::State& state) {
+  const auto dir = ScratchAssets("load");
+  {
+    // 1000 groups of five: a parent with a ticker and four children, one of them a template copy.
+    std::ofstream out(dir / "resources" / "Piece.json");
+    out << R"({"object": {"name": "Piece", "components": [{"type": "Ticker", "rate": 2}]}})";
+    std::ofstream scene(dir / "scenes" / "Big.json");
+    scene << R"({"objects": [)";
+    for (int i = 0; i < 1000; ++i) {
+      scene << (i ? "," : "") << R"({"name": "G)" << i << R"(", "position": [)" << i << R"(, 0, 0],
+        "components": [{"type": "Ticker", "value": 1, "rate": 0.5}], "children": [
+        {"name": "A", "components": [{"type": "Ticker"}]}, {"name": "B", "scale": [2, 2, 2]},
+        {"name": "C", "rotation": [0, 90, 0]}, {"template": "Piece", "fields": {"Ticker.rate": 3}}]})";
+    }
+    scene << "]}";
+  }
+  fw::Engine engine({dir, 1});
+  engine.types().Add<Ticker>();
+  for (auto _ : state) {
+    const fw::Status s = engine.LoadSceneNow("Big");
+    if (!s.ok()) state.SkipWithError(s.message().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadScene5000Objects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
