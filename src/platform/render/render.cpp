@@ -1,0 +1,350 @@
+// Materials, the render components and the per-frame collection of what to draw.
+//
+// Collection culls each renderer by a bounding sphere against the camera's frustum, groups opaque
+// items by mesh so a backend can draw each group in one instanced call, and sorts blended items
+// back to front. It runs in headless runs too (with no backend), so colour fields follow materials
+// there.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/render.h"
+
+namespace fw {
+
+// ---- materials
+
+Material::Material() : Material(Color::white()) {}
+
+Material::Material(Color baseColor) {
+  colors_.emplace_back(std::string(kBaseColor), baseColor);
+  colors_.emplace_back(std::string(kEmissionColor), Color::black());
+}
+
+Color Material::GetColor(std::string_view property) const {
+  for (const auto& [n, c] : colors_)
+    if (n == property) return c;
+  return Color::clear();
+}
+
+void Material::SetColor(std::string_view property, Color value) {
+  for (auto& [n, c] : colors_)
+    if (n == property) {
+      c = value;
+      return;
+    }
+  colors_.emplace_back(std::string(property), value);
+}
+
+bool Material::HasProperty(std::string_view property) const {
+  return std::any_of(colors_.begin(), colors_.end(),
+                     [&](const auto& p) { return p.first == property; });
+}
+
+// ---- mesh renderer
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
+  t.Field("mesh", &MeshRenderer::mesh)
+      .Field("color", &MeshRenderer::color)
+      .Field("emission", &MeshRenderer::emission)
+      .Field("transparent", &MeshRenderer::transparent)
+      .Field("unlit", &MeshRenderer::unlit)
+      .Field("blobShadow", &MeshRenderer::blobShadow);
+}
+
+const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
+  if (!material_) {
+    material_ = std::make_shared<Material>(color);
+    material_->SetColor(Material::kEmissionColor, emission);
+    material_->transparent = transparent;
+    material_->unlit = unlit;
+    synced_ = {color, emission, transparent, unlit};
+  }
+  return material_;
+}
+
+Material& MeshRenderer::material() {
+  if (!ownsMaterial_) {
+    material_ = std::make_shared<Material>(*sharedMaterial());
+    ownsMaterial_ = true;
+  }
+  return *material_;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  if (!m) m = std::make_shared<Material>();
+  material_ = std::move(m);
+  ownsMaterial_ = false;
+  color = material_->color();
+  emission = material_->GetColor(Material::kEmissionColor);
+  transparent = material_->transparent;
+  unlit = material_->unlit;
+  synced_ = {color, emission, transparent, unlit};
+}
+
+void MeshRenderer::SyncFields() {
+  Material& shared = *sharedMaterial();
+  // A field written since the last sync (by a scene override or game code) wins over the
+  // material; otherwise the fields follow the material.
+  const Synced now{color, emission, transparent, unlit};
+  if (!(now == synced_)) {
+    Material& own = material();
+    if (!(now.color == synced_.color)) own.SetColor(color);
+    if (!(now.emission == synced_.emission)) own.SetColor(Material::kEmissionColor, emission);
+    if (now.transparent != synced_.transparent) own.transparent = transparent;
+    if (now.unlit != synced_.unlit) own.unlit = unlit;
+  }
+  const Material& m = ownsMaterial_ ? *material_ : shared;
+  color = m.color();
+  emission = m.GetColor(Material::kEmissionColor);
+  transparent = m.transparent;
+  unlit = m.unlit;
+  synced_ = {color, emission, transparent, unlit};
+}
+
+// ---- camera
+
+Camera* Camera::main(const Engine& engine) {
+  Camera* first = nullptr;
+  for (Component* c : engine.components()) {
+    auto* cam = dynamic_cast<Camera*>(c);
+    if (!cam || !cam->isActiveAndEnabled()) continue;
+    if (cam->gameObject().CompareTag("MainCamera")) return cam;
+    if (!first) first = cam;
+  }
+  return first;
+}
+
+float Camera::aspect() const {
+  const Screen& s = engine().screen();
+  return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  return Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::one()).inverse();
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  // Left-handed view space (z forward) into GL's clip space, depth -1 at near and 1 at far.
+  const float f = 1.0f / std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+  const float n = nearClipPlane, fa = farClipPlane;
+  Matrix4x4 p;
+  std::fill(std::begin(p.m), std::end(p.m), 0.0f);
+  p.m[0] = f / aspect();
+  p.m[5] = f;
+  p.m[10] = (fa + n) / (fa - n);
+  p.m[11] = 1.0f;
+  p.m[14] = -2.0f * fa * n / (fa - n);
+  return p;
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+  const Vector3 v = worldToCameraMatrix().MultiplyPoint(world);
+  const float f = 1.0f / std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+  const float z = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;
+  return {(v.x * f / aspect() / z + 1.0f) * 0.5f, (v.y * f / z + 1.0f) * 0.5f, v.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+  const Vector3 vp = WorldToViewportPoint(world);
+  const Screen& s = engine().screen();
+  return {vp.x * static_cast<float>(s.width), vp.y * static_cast<float>(s.height), vp.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
+  const float f = 1.0f / std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+  const float z = viewport.z;
+  const Vector3 local{(viewport.x * 2 - 1) * z * aspect() / f, (viewport.y * 2 - 1) * z / f, z};
+  return transform().position() + transform().rotation() * local;
+}
+
+// ---- burst
+
+void Burst::Reflect(TypeBuilder<Burst>& t) {
+  t.Field("count", &Burst::count)
+      .Field("mesh", &Burst::mesh)
+      .Field("color", &Burst::color)
+      .Field("endColor", &Burst::endColor)
+      .Field("speed", &Burst::speed)
+      .Field("speedSpread", &Burst::speedSpread)
+      .Field("upward", &Burst::upward)
+      .Field("size", &Burst::size)
+      .Field("lifetime", &Burst::lifetime)
+      .Field("gravity", &Burst::gravity)
+      .Field("playOnEnable", &Burst::playOnEnable)
+      .Field("m_bPlaying", &Burst::m_bPlaying)
+      .Op("Play", &Burst::Play);
+}
+
+void Burst::Play() {
+  Random& rng = engine().random();
+  const Vector3 origin = transform().position();
+  pieces_.clear();
+  pieces_.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    Vector3 d = rng.onUnitSphere();
+    d.y = Mathf::LerpUnclamped(d.y, std::fabs(d.y), upward) + upward * 0.5f;
+    const float s = speed * (1.0f + speedSpread * rng.Range(-1.0f, 1.0f));
+    Piece p;
+    p.position = origin;
+    p.velocity = d.normalized() * s;
+    p.spinAxis = rng.onUnitSphere();
+    p.spin = rng.Range(180.0f, 720.0f);
+    p.scale = rng.Range(0.6f, 1.0f);
+    pieces_.push_back(p);
+  }
+  m_bPlaying = !pieces_.empty();
+}
+
+void Burst::OnFrame() {
+  if (pieces_.empty()) return;
+  const float dt = engine().time().deltaTime;
+  for (Piece& p : pieces_) {
+    p.age += dt;
+    p.velocity.y -= gravity * dt;
+    p.position += p.velocity * dt;
+  }
+  std::erase_if(pieces_, [&](const Piece& p) { return p.age >= lifetime; });
+  m_bPlaying = !pieces_.empty();
+}
+
+Color Burst::ColorAt(float age) const {
+  const float t = lifetime > 0 ? Mathf::Clamp01(age / lifetime) : 1.0f;
+  // Hold the start colour for the first half, then fade: bits read as solid before they vanish.
+  return Color::Lerp(color, endColor, std::max(0.0f, t * 2 - 1));
+}
+
+// ---- collection
+
+namespace {
+
+struct Frustum {
+  Matrix4x4 view;
+  float tx = 1, ty = 1, sx = 1, sy = 1, n = 0.3f, f = 500;
+  bool Sees(Vector3 centre, float radius) const {
+    const Vector3 v = view.MultiplyPoint(centre);
+    if (v.z + radius < n || v.z - radius > f) return false;
+    if (std::fabs(v.x) > v.z * tx + radius * sx) return false;
+    if (std::fabs(v.y) > v.z * ty + radius * sy) return false;
+    return true;
+  }
+};
+
+float MaxScale(const Matrix4x4& m) {
+  const auto len = [&](int c) {
+    return Vector3(m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude();
+  };
+  return std::max({len(0), len(1), len(2)});
+}
+
+}  // namespace
+
+void RenderModule::Collect(Engine& engine, FrameView& out) const {
+  out.opaque.clear();
+  out.transparent.clear();
+  out.shadows.clear();
+  out.lines.clear();
+  out.keepAlive.clear();
+
+  if (auto* settings = engine.FindObjectOfType<RenderSettings>())
+    out.look = *settings;
+  else
+    out.look = SceneLook{};
+  if (auto* light = engine.FindObjectOfType<Light>(); light && light->isActiveAndEnabled()) {
+    out.lightDirection = light->transform().forward();
+    out.lightColor = light->color * light->intensity;
+  } else {
+    out.lightDirection = Vector3(0.35f, -1.0f, 0.55f).normalized();
+    out.lightColor = Color::white();
+  }
+
+  Camera* cam = Camera::main(engine);
+  out.hasCamera = cam != nullptr;
+  Frustum fr;
+  Vector3 camForward = Vector3::forward();
+  if (cam) {
+    out.view = cam->worldToCameraMatrix();
+    out.projection = cam->projectionMatrix();
+    out.cameraPosition = cam->transform().position();
+    camForward = cam->transform().forward();
+    fr.view = out.view;
+    fr.ty = std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
+    fr.tx = fr.ty * cam->aspect();
+    fr.sx = std::sqrt(1 + fr.tx * fr.tx);
+    fr.sy = std::sqrt(1 + fr.ty * fr.ty);
+    fr.n = cam->nearClipPlane;
+    fr.f = cam->farClipPlane;
+  }
+
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    r->SyncFields();
+    const auto& mesh = r->mesh.mesh;
+    if (!cam || !mesh || !mesh->valid()) continue;
+    DrawItem item;
+    item.model = r->transform().localToWorldMatrix();
+    const Vector3 localCentre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+    const Vector3 centre = item.model.MultiplyPoint(localCentre);
+    const float scale = MaxScale(item.model);
+    const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * scale;
+    if (r->blobShadow) {
+      const float height = centre.y - out.look.shadowHeight;
+      const float fade = Mathf::Clamp01(1.0f - height / 6.0f);
+      const Vector3 ext =
+          Vector3::Scale(mesh->boundsMax() - mesh->boundsMin(), r->transform().lossyScale());
+      if (fade > 0 && height > -0.5f)
+        out.shadows.push_back({Vector3(centre.x, out.look.shadowHeight + 0.01f, centre.z),
+                               0.6f * std::max(ext.x, ext.z) * (0.8f + 0.2f * fade),
+                               out.look.shadowStrength * fade});
+    }
+    if (!fr.Sees(centre, radius)) continue;
+    const Material& m = *r->sharedMaterial();
+    item.mesh = mesh.get();
+    item.color = m.color();
+    item.emission = m.GetColor(Material::kEmissionColor);
+    item.unlit = m.unlit;
+    item.depth = Vector3::Dot(centre - out.cameraPosition, camForward);
+    if (item.color.a <= 0.0f && !m.blended()) continue;
+    (m.blended() ? out.transparent : out.opaque).push_back(item);
+    out.keepAlive.push_back(mesh);
+  }
+
+  for (Burst* b : engine.FindObjectsOfType<Burst>()) {
+    if (!b->isActiveAndEnabled() || !cam || !b->mesh.mesh || !b->mesh.mesh->valid()) continue;
+    out.keepAlive.push_back(b->mesh.mesh);
+    for (const Burst::Piece& p : b->pieces()) {
+      const float life = b->lifetime > 0 ? Mathf::Clamp01(p.age / b->lifetime) : 1.0f;
+      const float s = b->size * p.scale * (1.0f - life * life);
+      if (s <= 0 || !fr.Sees(p.position, s)) continue;
+      DrawItem item;
+      item.mesh = b->mesh.mesh.get();
+      item.model = Matrix4x4::TRS(p.position, Quaternion::AngleAxis(p.spin * p.age, p.spinAxis),
+                                  Vector3::one() * s);
+      item.color = b->ColorAt(p.age);
+      item.emission = item.color * 0.35f;
+      item.emission.a = 1;
+      item.depth = Vector3::Dot(p.position - out.cameraPosition, camForward);
+      (item.color.a < 0.999f ? out.transparent : out.opaque).push_back(item);
+    }
+  }
+
+  std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+  std::stable_sort(out.transparent.begin(), out.transparent.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  if (debugView_ && debugSource_) debugSource_(engine, out.lines);
+}
+
+void RenderModule::Render(Engine& engine) {
+  Collect(engine, frame_);
+  if (backend_) backend_->DrawScene(frame_, engine.screen());
+}
+
+void RegisterRenderComponents(TypeRegistry& types) {
+  types.Add<MeshRenderer>();
+  types.Add<Camera>();
+  types.Add<Light>();
+  types.Add<RenderSettings>();
+  types.Add<Burst>();
+}
+
+}  // namespace fw

@@ -1,0 +1,237 @@
+// Meshes, materials and the render components, headless: what the scene pass collects.
+#include <gtest/gtest.h>
+
+#include "platform/render/render.h"
+#include "support/test_world.h"
+
+namespace fw {
+namespace {
+
+class RenderWorld : public ::testing::Test {
+ protected:
+  RenderWorld() {
+    RegisterRenderComponents(w.types());
+    module = &static_cast<RenderModule&>(w.engine().AddModule(std::make_unique<RenderModule>()));
+  }
+  test::TestWorld w;
+  RenderModule* module = nullptr;
+};
+
+TEST(Mesh, PrimitivesAreClosedValidAndFaceOutward) {
+  struct Case {
+    const char* name;
+    Vector3 min, max;
+  };
+  const Case cases[] = {{"Cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                        {"Sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                        {"Capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+                        {"Cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+                        {"Plane", {-5, 0, -5}, {5, 0, 5}},
+                        {"Quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = Mesh::Primitive(c.name);
+    ASSERT_TRUE(m && m->valid());
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_NEAR(m->boundsMin()[a], c.min[a], 1e-4f);
+      EXPECT_NEAR(m->boundsMax()[a], c.max[a], 1e-4f);
+    }
+    // Every triangle's clockwise front agrees with its vertex normals.
+    for (size_t t = 0; t < m->triangles.size(); t += 3) {
+      const auto& v = m->vertices;
+      const uint32_t i = m->triangles[t], j = m->triangles[t + 1], k = m->triangles[t + 2];
+      const Vector3 face = Vector3::Cross(v[j] - v[i], v[k] - v[i]);
+      ASSERT_GT(Vector3::Dot(face, m->normals[i] + m->normals[j] + m->normals[k]), 0)
+          << "triangle " << t / 3;
+    }
+  }
+  EXPECT_EQ(Mesh::Primitive("Teapot"), nullptr);
+  EXPECT_EQ(Mesh::Primitive("Quad")->normals[0], Vector3::back());
+}
+
+TEST(Mesh, BuiltByCodeGetsNormalsAndFlatShading) {
+  Mesh m;
+  m.vertices = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0.5f}};
+  m.triangles = {0, 1, 2, 2, 1, 3};
+  m.RecalculateNormals();
+  EXPECT_TRUE(m.valid());
+  EXPECT_EQ(m.vertices.size(), 4u);
+  const uint64_t before = m.version();
+  m.MakeFlatShaded();
+  EXPECT_EQ(m.vertices.size(), 6u);
+  EXPECT_GT(m.version(), before);
+  EXPECT_NEAR(m.normals[0].z, -1.0f, 1e-5f);
+  m.triangles.push_back(99);
+  EXPECT_FALSE(m.valid());
+}
+
+TEST_F(RenderWorld, OwnMaterialVersusSharedMaterial) {
+  w.AddScene("S", R"({"objects": [
+    {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "A", "components": [{"type": "MeshRenderer", "mesh": "Cube", "color": [1, 0, 0]}]},
+    {"name": "B", "position": [2, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "Sphere"}]},
+    {"name": "C", "position": [-2, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "Sphere"}]}]})");
+  ASSERT_TRUE(w.Load("S").ok());
+  auto* a = w.Find("A")->GetComponent<MeshRenderer>();
+  auto* b = w.Find("B")->GetComponent<MeshRenderer>();
+  auto* c = w.Find("C")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(a->sharedMaterial()->color(), Color(1, 0, 0));
+
+  // Shared: one change shows on both.
+  auto glass = std::make_shared<Material>(Color(0.5f, 0.8f, 1, 0.4f));
+  b->SetSharedMaterial(glass);
+  c->SetSharedMaterial(glass);
+  glass->SetColor(Material::kEmissionColor, Color(0, 0, 1));
+  w.Run(1);
+  EXPECT_EQ(b->emission, Color(0, 0, 1));
+  EXPECT_EQ(c->emission, Color(0, 0, 1));
+  EXPECT_EQ(module->lastFrame().transparent.size(), 2u);
+  EXPECT_EQ(module->lastFrame().opaque.size(), 1u);
+
+  // Own instance: b's change leaves c and the shared material alone.
+  b->material().SetColor(Color(0, 1, 0));
+  w.Run(1);
+  EXPECT_EQ(b->color, Color(0, 1, 0));
+  EXPECT_EQ(c->color, glass->color());
+  EXPECT_EQ(glass->color(), Color(0.5f, 0.8f, 1, 0.4f));
+
+  // A field write (a tween, an override) wins over the material and makes an own instance.
+  c->color = Color(1, 1, 0);
+  w.Run(1);
+  EXPECT_EQ(c->sharedMaterial()->color(), Color(1, 1, 0));
+  EXPECT_EQ(glass->color(), Color(0.5f, 0.8f, 1, 0.4f));
+}
+
+TEST_F(RenderWorld, TemplateCopiesLookTheSameAndChangeAlone) {
+  w.AddResource("Bits/Red", R"({"object": {"name": "Red", "components": [
+    {"type": "MeshRenderer", "mesh": "Capsule", "color": "#FF0000"}]}})");
+  w.AddScene(
+      "S",
+      R"({"objects": [{"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "A", "template": "Bits/Red"}, {"name": "B", "template": "Bits/Red"}]})");
+  ASSERT_TRUE(w.Load("S").ok());
+  auto* a = w.Find("A")->GetComponent<MeshRenderer>();
+  auto* b = w.Find("B")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(a->mesh.mesh, Mesh::Primitive("Capsule"));
+  a->material().SetColor(Color::blue());
+  w.Run(1);
+  EXPECT_EQ(a->color, Color::blue());
+  EXPECT_EQ(b->color, Color::red());
+}
+
+TEST_F(RenderWorld, BadMeshDataNamesTheField) {
+  struct Case {
+    const char* mesh;
+    const char* message;
+  };
+  const Case cases[] = {{R"("Teapot")", "unknown mesh 'Teapot'"},
+                        {R"({"vertices": [[0,0,0]], "triangles": [0, 0, 1]})", "triangle index 1"},
+                        {R"({"vertices": [[0,0,0]], "triangles": [0, 0]})", "three indices"},
+                        {R"(12)", "expected a primitive name"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    w.AddScene(
+        "Bad",
+        std::string(
+            R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": )") +
+            c.mesh + "}]}]}");
+    Status s = w.Load("Bad");
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("field 'MeshRenderer.mesh'"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find(c.message), std::string::npos) << s.message();
+  }
+}
+
+TEST_F(RenderWorld, SceneMeshFromDataIsDrawn) {
+  w.AddScene(
+      "S",
+      R"({"objects": [{"name": "Cam", "position": [0, 0, -5], "components": [{"type": "Camera"}]},
+    {"name": "Tri", "components": [{"type": "MeshRenderer", "mesh":
+      {"vertices": [[0,0,0], [0,1,0], [1,0,0]], "triangles": [0, 1, 2]}}]}]})");
+  ASSERT_TRUE(w.Load("S").ok());
+  w.Run(1);
+  ASSERT_EQ(module->lastFrame().opaque.size(), 1u);
+  EXPECT_EQ(module->lastFrame().opaque[0].mesh->triangles.size(), 3u);
+}
+
+TEST_F(RenderWorld, CameraConvertsWorldToViewportAndBack) {
+  w.engine().screen() = {540, 960};
+  w.AddScene("S", R"({"objects": [{"name": "Cam", "tag": "MainCamera", "position": [0, 2, -10],
+    "components": [{"type": "Camera", "fieldOfView": 60}]},
+    {"name": "Other", "components": [{"type": "Camera"}]}]})");
+  ASSERT_TRUE(w.Load("S").ok());
+  Camera* cam = Camera::main(w.engine());
+  ASSERT_EQ(&cam->gameObject(), w.Find("Cam"));
+  const Vector3 centre = cam->WorldToViewportPoint({0, 2, 0});
+  EXPECT_NEAR(centre.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(centre.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(centre.z, 10.0f, 1e-4f);
+  // The top edge of the view at distance 10 is 10 * tan(30 degrees) above the centre.
+  const Vector3 top = cam->WorldToViewportPoint({0, 2 + 10 * std::tan(30 * Mathf::Deg2Rad), 0});
+  EXPECT_NEAR(top.y, 1.0f, 1e-4f);
+  const Vector3 right = cam->WorldToScreenPoint({1, 2, 0});
+  EXPECT_GT(right.x, 270.0f);
+  const Vector3 back = cam->ViewportToWorldPoint({0.8f, 0.3f, 7});
+  const Vector3 again = cam->WorldToViewportPoint(back);
+  EXPECT_NEAR(again.x, 0.8f, 1e-4f);
+  EXPECT_NEAR(again.y, 0.3f, 1e-4f);
+}
+
+TEST_F(RenderWorld, CullsWhatTheCameraCannotSeeAndSortsBlendedBackToFront) {
+  w.AddScene(
+      "S",
+      R"({"objects": [{"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "Behind", "position": [0, 0, -20], "components": [{"type": "MeshRenderer"}]},
+    {"name": "Near", "position": [0, 0, 0], "components": [{"type": "MeshRenderer", "color": [1, 1, 1, 0.5]}]},
+    {"name": "Far", "position": [0, 0, 10], "components": [{"type": "MeshRenderer", "color": [1, 1, 1, 0.5]}]},
+    {"name": "Off", "active": false, "components": [{"type": "MeshRenderer"}]}]})");
+  ASSERT_TRUE(w.Load("S").ok());
+  w.Run(1);
+  const FrameView& f = module->lastFrame();
+  EXPECT_TRUE(f.opaque.empty());
+  ASSERT_EQ(f.transparent.size(), 2u);
+  EXPECT_GT(f.transparent[0].depth, f.transparent[1].depth);
+}
+
+TEST_F(RenderWorld, BurstPlaysWhenActivatedFallsFadesAndEndsTheSameWayEachRun) {
+  const char* scene =
+      R"({"objects": [{"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "Boom", "active": false, "components": [{"type": "Burst", "count": 16, "lifetime": 1.0}]}]})";
+  auto run = [&](test::TestWorld& world, RenderModule& m) {
+    world.AddScene("S", scene);
+    EXPECT_TRUE(world.Load("S").ok());
+    world.Run(3);
+    EXPECT_TRUE(m.lastFrame().opaque.empty() && m.lastFrame().transparent.empty());
+    GameObject* boom = world.engine().roots()[1];
+    boom->SetActive(true);
+    auto* burst = boom->GetComponent<Burst>();
+    EXPECT_TRUE(burst->m_bPlaying);
+    world.Run(30);
+    std::vector<Vector3> where;
+    for (const auto& p : burst->pieces()) where.push_back(p.position);
+    EXPECT_EQ(where.size(), 16u);
+    const float meanY = [&] {
+      float s = 0;
+      for (auto v : where) s += v.y;
+      return s / where.size();
+    }();
+    world.Run(25);
+    float laterY = 0;
+    for (const auto& p : burst->pieces()) laterY += p.position.y / burst->pieces().size();
+    EXPECT_LT(laterY, meanY + 1.0f);                  // gravity pulls the cloud back down
+    EXPECT_FALSE(m.lastFrame().transparent.empty());  // fading by now
+    world.Run(10);
+    EXPECT_FALSE(burst->m_bPlaying);
+    EXPECT_TRUE(burst->pieces().empty());
+    return where;
+  };
+  test::TestWorld other;
+  RegisterRenderComponents(other.types());
+  auto& m2 = static_cast<RenderModule&>(other.engine().AddModule(std::make_unique<RenderModule>()));
+  const auto first = run(w, *module);
+  const auto second = run(other, m2);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace fw
