@@ -130,6 +130,47 @@ class Animator final : public Component {
   bool failed_ = false;
 };
 
+/// A trigger to set at a time, for AnimatorCues.
+struct AnimatorCue {
+  FW_RECORD(AnimatorCue)
+ public:
+  float time = 0;
+  std::string trigger;
+  static void Reflect(TypeBuilder<AnimatorCue>& t) {
+    t.Field("time", &AnimatorCue::time).Field("trigger", &AnimatorCue::trigger);
+  }
+};
+
+/// Sets triggers on an animator at given seconds after it is enabled, once or round and round:
+/// props and showcases that animate without game code. Cues go in the frame callbacks, so the
+/// animator takes them in the same frame.
+class AnimatorCues final : public Component {
+  FW_COMPONENT(AnimatorCues)
+ public:
+  /// Empty: the animator on this object.
+  Ref<Animator> animator;
+  std::vector<AnimatorCue> cues;
+  /// Seconds from one round of cues to the next; 0 plays them once.
+  float repeat = 0;
+  /// Run-time state: seconds since it was enabled.
+  double elapsed = 0;
+
+  static void Reflect(TypeBuilder<AnimatorCues>& t) {
+    t.Field("animator", &AnimatorCues::animator)
+        .Field("cues", &AnimatorCues::cues)
+        .Field("repeat", &AnimatorCues::repeat)
+        .Field("elapsed", &AnimatorCues::elapsed);
+  }
+  void OnEnable() override {
+    elapsed = 0;
+    fresh_ = true;
+  }
+  void OnFrame() override;
+
+ private:
+  bool fresh_ = true;
+};
+
 /// Advances every animator in the animation stage and keeps the controllers read so far.
 class AnimationModule final : public EngineModule {
  public:

@@ -365,8 +365,34 @@ void AnimationModule::Animate(Engine& engine) {
   if (gaps) std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
 }
 
+// ---- cues
+
+void AnimatorCues::OnFrame() {
+  Animator* target = animator ? animator.get() : GetComponent<Animator>();
+  if (!target) return;
+  // The same tiling as clip events: each cue once per round, also when a frame skips over it.
+  const double from = elapsed;
+  const double to = from + engine().time().deltaTime;
+  const bool includeStart = fresh_;
+  fresh_ = false;
+  int64_t first = 0, last = 0;
+  if (repeat > 0) {
+    first = std::max<int64_t>(0, static_cast<int64_t>(std::floor((from - kSlack) / repeat)));
+    last = static_cast<int64_t>(std::floor((to + kSlack) / repeat));
+  }
+  for (int64_t round = first; round <= last; ++round) {
+    for (const AnimatorCue& cue : cues) {
+      const double at = cue.time + static_cast<double>(round) * repeat;
+      const bool after = includeStart ? at + kSlack >= from : at > from + kSlack;
+      if (after && at <= to + kSlack) target->SetTrigger(cue.trigger);
+    }
+  }
+  elapsed = to;
+}
+
 void RegisterAnimationComponents(TypeRegistry& types) {
   types.Add<Animator>();
+  types.Add<AnimatorCues>();
 }
 
 }  // namespace fw

@@ -251,6 +251,23 @@ TEST_F(AnimatorTest, EndEventThatSetsTheTriggerAgainChainsAttacks) {
   EXPECT_EQ(begins[2], ends[1] + 1);
 }
 
+TEST_F(AnimatorTest, CuesSetTriggersOnTheirTimesRoundAfterRound) {
+  w.types().Add<AnimatorCues>();
+  Start(kFighter);
+  auto& cues = hero->AddComponent<AnimatorCues>();
+  cues.cues = {{0, "HandUp"}, {0.2f, "Atk"}};
+  cues.repeat = 1;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 120; ++i) {  // two rounds
+    w.Run(1);
+    if (seen.empty() || seen.back() != animator->state) seen.push_back(animator->state);
+  }
+  EXPECT_EQ(log->Ops(), "Begin Release End Begin Release End");
+  // The first cue is taken in the frame the animator enters its entry state.
+  const std::vector<std::string> expected{"HandUp", "Atk", "HandUp", "Atk", "HandUp"};
+  EXPECT_EQ(seen, expected);
+}
+
 struct RateCase {
   double fps;
   float speed;
