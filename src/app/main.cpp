@@ -11,6 +11,11 @@
 #include "app/options.h"
 #include "platform/core.h"
 #include "platform/core/headless.h"
+#include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -43,6 +48,41 @@ bool MakePrivateDir(const std::filesystem::path& dir) {
 int Fail(int code, const std::string& message) {
   Log::Error(message);
   return code;
+}
+
+/// What a windowed run adds to the engine: the window, the GL backend and the event pump.
+struct WindowedRun {
+  std::unique_ptr<fw::Window> window;
+  std::unique_ptr<fw::GlRenderer> renderer;
+};
+
+/// Opens the window and hooks its backends into the engine's modules; false (logged) on failure.
+bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun& run) {
+  fw::Window::Options wo;
+  if (options.width > 0) {
+    wo.width = options.width;
+    wo.height = options.height;
+  }
+  std::string error;
+  run.window = fw::Window::Open(wo, error);
+  if (run.window) run.renderer = fw::GlRenderer::Create(error);
+  if (!run.window || !run.renderer) {
+    Log::Error(error);
+    run.renderer.reset();
+    run.window.reset();
+    return false;
+  }
+  engine.screen() = run.window->drawableSize();
+  auto* render = engine.GetModule<fw::RenderModule>();
+  if (render) render->SetBackend(run.renderer.get());
+  if (auto* canvas = engine.GetModule<fw::CanvasModule>()) canvas->SetPainter(run.renderer.get());
+  fw::Window* window = run.window.get();
+  auto pump = std::make_unique<fw::SdlEventPump>([window] { return window->pixelScale(); });
+  if (render) pump->SetDebugToggle([render] { render->ToggleDebugView(); });
+  // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
+  engine.input().SetTouchDrivesMouse(true);
+  engine.AddModule(std::move(pump));
+  return true;
 }
 
 }  // namespace
@@ -97,23 +137,62 @@ int main(int argc, char** argv) {
   }
   if (fw::Status s = engine->LoadSceneNow(scene); !s.ok()) return Fail(3, s.message());
 
-  if (!options.headless) {
-    Log::Info("window: this build has no window backend yet; running headless");
+  WindowedRun windowed;
+  if (!options.headless && !OpenWindow(*engine, options, windowed)) {
+    if (!options.screenshot.empty()) return Fail(4, "screenshot: no window to render in");
+    Log::Info("window: running headless instead");
     options.headless = true;
   }
+  if (options.headless && options.width > 0) engine->screen() = {options.width, options.height};
 
-  // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
-  // game quits, at most ten minutes of game time.
-  const double frameTime = 1.0 / options.fps;
-  const int64_t frames = options.frames.value_or(static_cast<int64_t>(600.0 * options.fps));
   int code = 0;
-  for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
-    engine->RunFrame(frameTime);
-    if (engine->dataError()) {
-      code = 3;
-      break;
+  if (options.headless) {
+    // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
+    // game quits, at most ten minutes of game time.
+    const double frameTime = 1.0 / options.fps;
+    const int64_t frames = options.frames.value_or(static_cast<int64_t>(600.0 * options.fps));
+    for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
+      engine->RunFrame(frameTime);
+      if (engine->dataError()) {
+        code = 3;
+        break;
+      }
+    }
+  } else {
+    // Windowed: real frame time, except when taking a screenshot, where a fixed step makes the
+    // image the same on every run.
+    const bool fixedStep = !options.screenshot.empty();
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (int64_t i = 0; !engine->quitRequested(); ++i) {
+      if (options.frames && i >= *options.frames) break;
+      const uint64_t now = SDL_GetPerformanceCounter();
+      const double real = static_cast<double>(now - last) / freq;
+      last = now;
+      engine->screen() = windowed.window->drawableSize();
+      engine->RunFrame(fixedStep ? 1.0 / options.fps : real);
+      if (engine->dataError()) {
+        code = 3;
+        break;
+      }
+      if (fixedStep && engine->time().frameCount >= options.screenshotFrame) {
+        const fw::RgbImage image = windowed.renderer->ReadPixels(engine->screen());
+        if (fw::Status s = image.WritePng(options.screenshot); !s.ok()) {
+          code = Fail(4, s.message());
+        } else {
+          Log::Info("screenshot: frame " + std::to_string(engine->time().frameCount) + " written to " + options.screenshot);
+        }
+        break;
+      }
+      windowed.window->FrameDone();
     }
   }
+  // Backends go before the engine's objects: the GL context must outlive GL objects, and the
+  // modules hold plain pointers to the renderer.
+  if (auto* render = engine->GetModule<fw::RenderModule>()) render->SetBackend(nullptr);
+  if (auto* canvas = engine->GetModule<fw::CanvasModule>()) canvas->SetPainter(nullptr);
+  windowed.renderer.reset();
+  windowed.window.reset();
   engine.reset();
   Log::RemoveSink(logSink);
   return code;

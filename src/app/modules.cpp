@@ -3,15 +3,19 @@
 #include "platform/anim/anim.h"
 #include "platform/demo/demo.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace fw::app {
 
 void InstallModules(Engine& engine, const Options&) {
   demo::RegisterDemoComponents(engine.types());
   RegisterRenderComponents(engine.types());
+  RegisterUiComponents(engine.types());
   RegisterAnimationComponents(engine.types());
   engine.AddModule(std::make_unique<AnimationModule>());
+  // Scene pass then canvas pass: the canvas draws over the 3D scene.
   engine.AddModule(std::make_unique<RenderModule>());
+  engine.AddModule(std::make_unique<CanvasModule>(engine));
 }
 
 }  // namespace fw::app

@@ -20,7 +20,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--trace", o.traceFile, "Write a trace of the run (JSON lines)");
   cli.add_option("--watch", o.watch, "Comma list of Type.field or Object.position/euler to trace");
   std::string size;
-  cli.add_option("--size", size, "Screen size in pixels, WxH");
+  cli.add_option("--size", size, "Screen size in pixels, WxH (window: 540x960, headless: 1080x1920)");
+  cli.add_option("--screenshot", o.screenshot, "Write frame --screenshot-frame as a PNG file, then exit");
+  cli.add_option("--screenshot-frame", o.screenshotFrame, "Frame of the screenshot (from 1)")
+      ->check(CLI::PositiveNumber);
   try {
     cli.parse(argc, argv);
     if (!size.empty()) {
@@ -32,6 +35,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       if (o.width < 16 || o.height < 16 || o.width > 16384 || o.height > 16384)
         throw CLI::ValidationError("--size", "each side must be 16 to 16384 pixels");
     }
+    if (!o.screenshot.empty() && o.headless)
+      throw CLI::ValidationError("--screenshot", "needs a window (drop --headless; SDL_VIDEODRIVER=offscreen works)");
     if (!o.watch.empty() && o.traceFile.empty())
       throw CLI::ValidationError("--watch", "needs --trace FILE");
   } catch (const CLI::CallForHelp&) {
@@ -40,7 +45,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "fuseway: %s\nusage: fuseway [--headless] [--frames N] [--fps F] [--seed S] "
                  "[--input FILE] [--trace FILE --watch SPECS] [--size WxH] [--data-dir DIR] "
-                 "[--assets DIR] [--scene NAME] [--touch]\n",
+                 "[--assets DIR] [--scene NAME] [--touch] [--screenshot FILE --screenshot-frame N]\n",
                  e.what());
     return 2;
   }

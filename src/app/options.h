@@ -20,6 +20,8 @@ struct Options {
   std::string watch;
   bool touch = false;
   int width = 0, height = 0;  // 0: the mode's default
+  std::string screenshot;     // write this frame's image as PNG and exit
+  int64_t screenshotFrame = 1;
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (2 for bad arguments,

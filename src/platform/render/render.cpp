@@ -171,6 +171,7 @@ void Burst::Reflect(TypeBuilder<Burst>& t) {
       .Field("lifetime", &Burst::lifetime)
       .Field("gravity", &Burst::gravity)
       .Field("playOnEnable", &Burst::playOnEnable)
+      .Field("repeatEvery", &Burst::repeatEvery)
       .Field("m_bPlaying", &Burst::m_bPlaying)
       .Op("Play", &Burst::Play);
 }
@@ -193,11 +194,14 @@ void Burst::Play() {
     pieces_.push_back(p);
   }
   m_bPlaying = !pieces_.empty();
+  sincePlay_ = 0;
 }
 
 void Burst::OnFrame() {
-  if (pieces_.empty()) return;
   const float dt = engine().time().deltaTime;
+  sincePlay_ += dt;
+  if (repeatEvery > 0 && sincePlay_ >= repeatEvery) Play();
+  if (pieces_.empty()) return;
   for (Piece& p : pieces_) {
     p.age += dt;
     p.velocity.y -= gravity * dt;

@@ -237,6 +237,8 @@ class Burst final : public Component {
   float lifetime = 1.2f;
   float gravity = 9.81f;
   bool playOnEnable = true;
+  /// Plays again this many seconds after each start; 0 plays once.
+  float repeatEvery = 0;
   bool m_bPlaying = false;
 
   static void Reflect(TypeBuilder<Burst>& t);
@@ -256,6 +258,7 @@ class Burst final : public Component {
 
  private:
   std::vector<Piece> pieces_;
+  float sincePlay_ = 0;
 };
 
 // ---- what a backend draws -----------------------------------------------------------------------

@@ -1,0 +1,53 @@
+// The OpenGL ES 3.0 backend: draws the scene's FrameView and paints the canvas's draw list, and
+// reads the finished frame back for screenshots. Needs a current GL context (the window's).
+//
+// Scene pass: sky gradient, opaque items instanced per mesh, blob shadows, blended items back to
+// front (instanced per run of one mesh), debug lines. Canvas pass: textured quads in screen pixels;
+// text is rasterised by SDL2_ttf into cached textures (see text.h for the font rules).
+// Blending writes colour with the usual alpha blend but keeps the framebuffer's alpha at 1
+// (glBlendFuncSeparate), so a read-back frame is opaque.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace fw {
+
+/// Pixels of a read-back frame, RGB, top row first.
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  /// Pixel at (x, y) with y counted from the bottom, as screen positions are.
+  Color At(int x, int y) const;
+  Status WritePng(const std::filesystem::path& file) const;
+};
+
+class GlRenderer final : public RenderBackend, public CanvasPainter {
+ public:
+  /// Compiles shaders and makes buffers in the current context; nullptr and a message on failure.
+  static std::unique_ptr<GlRenderer> Create(std::string& error);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void DrawScene(const FrameView& frame, const Screen& screen) override;
+  void PaintCanvas(const std::vector<CanvasItem>& items, const Screen& screen) override;
+  /// The current framebuffer.
+  RgbImage ReadPixels(const Screen& screen) const;
+  /// Draw calls of the last frame (scene and canvas), for the benchmark.
+  int drawCalls() const { return drawCalls_; }
+
+ private:
+  struct Impl;
+  explicit GlRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  int drawCalls_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,177 @@
+#include "platform/render/gl/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/log.h"
+
+namespace fw::detail {
+
+namespace {
+
+std::string FindFont(const char* pattern) {
+  std::string file;
+  FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!p) return file;
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, p, &result)) {
+    FcChar8* f = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch)
+      file = reinterpret_cast<const char*>(f);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(p);
+  return file;
+}
+
+/// Decodes one UTF-8 code point; bad bytes read as U+FFFD and advance by one.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + static_cast<size_t>(n) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((c >> 6) != 2) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  i += static_cast<size_t>(n);
+  return cp;
+}
+
+}  // namespace
+
+struct TextRasterizer::Font {
+  TTF_Font* font = nullptr;
+  ~Font() {
+    if (font) TTF_CloseFont(font);
+  }
+};
+
+TextRasterizer::TextRasterizer() {
+  if (TTF_Init() != 0) {
+    Log::Error(std::string("text: SDL2_ttf cannot start: ") + TTF_GetError() +
+               "; labels are not drawn");
+    return;
+  }
+  FcInit();
+  files_[0][0] = FindFont("DejaVu Sans");
+  files_[0][1] = FindFont("DejaVu Sans:bold");
+  files_[1][0] = FindFont("WenQuanYi Micro Hei");
+  files_[1][1] = files_[1][0];
+  ready_ = !files_[0][0].empty() || !files_[1][0].empty();
+  if (!ready_)
+    Log::Error(
+        "text: fontconfig finds neither DejaVu Sans nor WenQuanYi Micro Hei; labels are not drawn");
+}
+
+TextRasterizer::~TextRasterizer() {
+  fonts_.clear();
+  if (TTF_WasInit()) TTF_Quit();
+}
+
+TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold) {
+  auto key = std::make_tuple(role, pixelSize, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  auto f = std::make_unique<Font>();
+  const std::string& file = files_[role][bold ? 1 : 0];
+  if (!file.empty()) f->font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (!f->font && !file.empty()) Log::Error("text: cannot open " + file + ": " + TTF_GetError());
+  Font* raw = f.get();
+  fonts_.emplace(key, std::move(f));
+  return raw;
+}
+
+TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool bold) {
+  TextPixels out;
+  if (!ready_ || utf8.empty()) return out;
+  pixelSize = std::clamp(pixelSize, 4, 512);
+  Font* fonts[2] = {FontFor(0, pixelSize, bold), FontFor(1, pixelSize, bold)};
+
+  struct Run {
+    int font;
+    std::string text;
+  };
+  struct Line {
+    std::vector<Run> runs;
+  };
+  std::vector<Line> lines(1);
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t start = i;
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    int role = 0;
+    if (!fonts[0]->font || !TTF_GlyphIsProvided32(fonts[0]->font, cp))
+      role = fonts[1]->font ? 1 : 0;
+    if (!fonts[role]->font) continue;
+    auto& runs = lines.back().runs;
+    if (runs.empty() || runs.back().font != role) runs.push_back({role, {}});
+    runs.back().text.append(utf8, start, i - start);
+  }
+
+  struct Piece {
+    SDL_Surface* s;
+    int x, y;
+  };
+  std::vector<Piece> pieces;
+  int width = 0, y = 0;
+  for (const Line& line : lines) {
+    int ascent = 0, height = 0;
+    for (const Run& r : line.runs) ascent = std::max(ascent, TTF_FontAscent(fonts[r.font]->font));
+    for (const Run& r : line.runs)
+      height = std::max(height, ascent - TTF_FontAscent(fonts[r.font]->font) +
+                                    TTF_FontHeight(fonts[r.font]->font));
+    if (line.runs.empty())
+      height = TTF_FontHeight(fonts[0]->font ? fonts[0]->font : fonts[1]->font);
+    int x = 0;
+    for (const Run& r : line.runs) {
+      TTF_Font* f = fonts[r.font]->font;
+      SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!s) continue;
+      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(s);
+      if (!rgba) continue;
+      pieces.push_back({rgba, x, y + ascent - TTF_FontAscent(f)});
+      x += rgba->w;
+    }
+    width = std::max(width, x);
+    y += height;
+  }
+  out.width = width;
+  out.height = y;
+  out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(y) * 4, 0);
+  for (const Piece& p : pieces) {
+    for (int row = 0; row < p.s->h; ++row) {
+      const int ty = p.y + row;
+      if (ty < 0 || ty >= out.height) continue;
+      const auto* src = static_cast<const uint8_t*>(p.s->pixels) + row * p.s->pitch;
+      uint8_t* dst = out.rgba.data() + (static_cast<size_t>(ty) * width + p.x) * 4;
+      const int n = std::min(p.s->w, width - p.x);
+      for (int k = 0; k < n; ++k) {
+        // Runs never overlap, but keep the stronger coverage if a glyph's overhang meets a
+        // neighbour.
+        dst[k * 4 + 0] = dst[k * 4 + 1] = dst[k * 4 + 2] = 255;
+        dst[k * 4 + 3] = std::max(dst[k * 4 + 3], src[k * 4 + 3]);
+      }
+    }
+    SDL_FreeSurface(p.s);
+  }
+  return out;
+}
+
+}  // namespace fw::detail

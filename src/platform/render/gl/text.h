@@ -1,0 +1,41 @@
+// Text to pixels with SDL2_ttf, for the canvas painter (a helper of the GL backend).
+//
+// SDL2_ttf has no font fallback, so a line is split into runs by the font that has each glyph
+// (TTF_GlyphIsProvided32): the Latin font (DejaVu Sans) first, else the CJK one (WenQuanYi Micro
+// Hei), both found through fontconfig. Runs are rendered on their own and placed on one baseline
+// (each run's top at the line's largest ascent minus its own). Lines are split at '\n'.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fw::detail {
+
+struct TextPixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // white, coverage in alpha; top row first
+};
+
+class TextRasterizer {
+ public:
+  TextRasterizer();
+  ~TextRasterizer();
+  TextRasterizer(const TextRasterizer&) = delete;
+  TextRasterizer& operator=(const TextRasterizer&) = delete;
+
+  /// False when SDL2_ttf or both fonts are missing (one log line said why); text is then skipped.
+  bool ready() const { return ready_; }
+  TextPixels Render(const std::string& utf8, int pixelSize, bool bold);
+
+ private:
+  struct Font;
+  Font* FontFor(int role, int pixelSize, bool bold);
+  bool ready_ = false;
+  std::string files_[2][2];  // [latin, cjk][regular, bold]
+  std::map<std::tuple<int, int, bool>, std::unique_ptr<Font>> fonts_;
+};
+
+}  // namespace fw::detail

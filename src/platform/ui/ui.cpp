@@ -1,0 +1,332 @@
+// Canvas layout, pointer targets, button and slider handling, and the canvas draw list.
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fw {
+
+namespace {
+
+Vector2 XY(Vector3 v) {
+  return {v.x, v.y};
+}
+
+struct LocalRect {
+  Vector2 min, max;
+};
+
+LocalRect RectOf(const RectTransform& rt) {
+  const Vector2 s = rt.size();
+  return {{-s.x * rt.pivot.x, -s.y * rt.pivot.y}, {s.x * (1 - rt.pivot.x), s.y * (1 - rt.pivot.y)}};
+}
+
+std::array<Vector2, 4> Corners(const Transform& t, LocalRect r) {
+  const Matrix4x4 m = t.localToWorldMatrix();
+  return {XY(m.MultiplyPoint({r.min.x, r.min.y, 0})), XY(m.MultiplyPoint({r.max.x, r.min.y, 0})),
+          XY(m.MultiplyPoint({r.max.x, r.max.y, 0})), XY(m.MultiplyPoint({r.min.x, r.max.y, 0}))};
+}
+
+bool BlocksPointer(const GameObject& g) {
+  if (auto* cg = g.GetComponent<CanvasGroup>();
+      cg && cg->isActiveAndEnabled() && !cg->blocksRaycasts)
+    return false;
+  return true;
+}
+
+bool IsTarget(const GameObject& g) {
+  if (!g.GetComponent<RectTransform>()) return false;
+  for (const auto& c : g.components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* gr = dynamic_cast<const Graphic*>(c.get()); gr && gr->raycastTarget) return true;
+    if (dynamic_cast<const Button*>(c.get()) || dynamic_cast<const Slider*>(c.get())) return true;
+  }
+  return false;
+}
+
+/// Whether every CanvasGroup at or above g lets its controls work.
+bool GroupsInteractable(const GameObject& g) {
+  for (const Transform* t = &g.transform(); t; t = t->parent())
+    if (auto* cg = t->gameObject().GetComponent<CanvasGroup>();
+        cg && cg->isActiveAndEnabled() && !cg->interactable)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// ---- elements
+
+std::array<Vector2, 4> RectTransform::ScreenCorners() const {
+  return Corners(transform(), RectOf(*this));
+}
+
+bool RectTransform::Contains(Vector2 screenPoint) const {
+  const Vector3 p = transform().InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
+  const LocalRect r = RectOf(*this);
+  return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y;
+}
+
+Vector2 RectTransform::ScreenCenter() const {
+  const LocalRect r = RectOf(*this);
+  return XY(
+      transform().TransformPoint({(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f, 0}));
+}
+
+float Canvas::scaleFactor() const {
+  const Screen& s = engine().screen();
+  const float sw = static_cast<float>(s.width) / std::max(1.0f, referenceResolution.x);
+  const float sh = static_cast<float>(s.height) / std::max(1.0f, referenceResolution.y);
+  const float m = Mathf::Clamp01(matchWidthOrHeight);
+  if (m <= 0) return sw;
+  if (m >= 1) return sh;
+  return std::exp2(Mathf::LerpUnclamped(std::log2(sw), std::log2(sh), m));
+}
+
+void Button::Click() {
+  for (const Binding& b : onClick) b.Call();
+  for (const auto& l : listeners) l();
+}
+
+float Slider::normalizedValue() const {
+  return maxValue != minValue ? Mathf::Clamp01((value - minValue) / (maxValue - minValue)) : 0.0f;
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+  v = Mathf::Clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  if (wholeNumbers) v = Mathf::Round(v);
+  value = v;
+}
+
+void Slider::SetValue(float v) {
+  const float before = value;
+  SetValueWithoutNotify(v);
+  if (value == before) return;
+  const Json arg = detail::FloatJson(value);
+  for (const Binding& b : onValueChanged) b.Call(&arg);
+  for (const auto& l : listeners) l(value);
+}
+
+// ---- the module
+
+CanvasModule::CanvasModule(Engine& engine) : engine_(engine) {
+  engine.SetScreenLocator([this](GameObject& g) -> std::optional<Vector2> {
+    auto* rt = g.GetComponent<RectTransform>();
+    if (!rt || !g.activeInHierarchy() || !g.GetComponentInParent<Canvas>()) return std::nullopt;
+    Layout();
+    return rt->ScreenCenter();
+  });
+  engine.input().SetControlTest([this](Vector2 p) { return IsOverControl(p); });
+}
+
+std::vector<Canvas*> CanvasModule::SortedCanvases() const {
+  std::vector<Canvas*> all;
+  for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled()) all.push_back(c);
+  std::stable_sort(all.begin(), all.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return all;
+}
+
+void CanvasModule::Layout() {
+  struct Walker {
+    static void Children(Transform& parent, Vector2 psize, Vector2 ppivot) {
+      for (Transform* child : parent.children()) {
+        GameObject& g = child->gameObject();
+        auto* rt = g.GetComponent<RectTransform>();
+        if (!rt) {
+          Children(*child, psize, ppivot);  // a plain grouping object: its children use our rect
+          continue;
+        }
+        if (auto* s = g.GetComponent<Slider>()) {
+          const float n = s->normalizedValue();
+          if (RectTransform* f = s->fillRect.get()) f->anchorMax.x = n;
+          if (RectTransform* h = s->handleRect.get()) h->anchorMin.x = h->anchorMax.x = n;
+        }
+        const Vector2 span = rt->anchorMax - rt->anchorMin;
+        const Vector2 size{psize.x * span.x + rt->sizeDelta.x, psize.y * span.y + rt->sizeDelta.y};
+        const Vector2 anchorRef{
+            -psize.x * ppivot.x + psize.x * (rt->anchorMin.x + span.x * rt->pivot.x),
+            -psize.y * ppivot.y + psize.y * (rt->anchorMin.y + span.y * rt->pivot.y)};
+        const Vector3 local = child->localPosition();
+        if (rt->laidOut_ && (local.x != rt->writtenLocal_.x || local.y != rt->writtenLocal_.y)) {
+          rt->anchoredPosition = XY(local) - anchorRef;  // moved by game code: keep it there
+        }
+        const Vector3 placed{anchorRef.x + rt->anchoredPosition.x,
+                             anchorRef.y + rt->anchoredPosition.y, local.z};
+        child->SetLocalPosition(placed);
+        rt->writtenLocal_ = placed;
+        rt->laidOut_ = true;
+        rt->size_ = size;
+        Children(*child, size, rt->pivot);
+      }
+    }
+  };
+  const Screen& screen = engine_.screen();
+  for (Canvas* c : SortedCanvases()) {
+    Transform& t = c->transform();
+    const float s = c->scaleFactor();
+    t.SetPosition({screen.width * 0.5f, screen.height * 0.5f, 0});
+    t.SetRotation(Quaternion::identity());
+    t.SetLocalScale({s, s, 1});
+    const Vector2 size{screen.width / s, screen.height / s};
+    if (auto* rt = c->GetComponent<RectTransform>()) {
+      rt->size_ = size;
+      rt->pivot = {0.5f, 0.5f};
+      rt->writtenLocal_ = t.localPosition();
+      rt->laidOut_ = true;
+    }
+    Walker::Children(t, size, {0.5f, 0.5f});
+  }
+}
+
+GameObject* CanvasModule::TargetAt(Vector2 p) {
+  Layout();
+  struct Finder {
+    Vector2 p;
+    GameObject* hit = nullptr;
+    void Visit(GameObject& g) {
+      if (!g.activeInHierarchy() || !BlocksPointer(g)) return;
+      if (IsTarget(g) && g.GetComponent<RectTransform>()->Contains(p)) hit = &g;
+      for (Transform* c : g.transform().children()) Visit(c->gameObject());
+    }
+  };
+  Finder f{p};
+  for (Canvas* c : SortedCanvases()) f.Visit(c->gameObject());  // later canvases draw on top
+  return f.hit;
+}
+
+void CanvasModule::AdvanceFrame(Engine& engine) {
+  Input& in = engine.input();
+  const Vector2 p(in.mousePosition().x, in.mousePosition().y);
+  if (in.GetMouseButtonDown(0)) {
+    pressed_ = TargetAt(p);
+    dragging_ = nullptr;
+    if (GameObject* g = pressed_.get()) {
+      if (Button* b = g->GetComponentInParent<Button>();
+          b && b->isActiveAndEnabled() && b->interactable && GroupsInteractable(b->gameObject()))
+        b->pressed_ = true;
+      if (Slider* s = g->GetComponentInParent<Slider>();
+          s && s->isActiveAndEnabled() && s->interactable && GroupsInteractable(s->gameObject()))
+        dragging_ = s;
+    }
+  }
+  if (Slider* s = dragging_.get(); s && in.GetMouseButton(0)) {
+    Layout();
+    const Vector3 local = s->transform().InverseTransformPoint({p.x, p.y, 0});
+    if (auto* rt = s->GetComponent<RectTransform>(); rt && rt->size().x > 0) {
+      const float t = Mathf::Clamp01((local.x + rt->size().x * rt->pivot.x) / rt->size().x);
+      s->SetValue(Mathf::LerpUnclamped(s->minValue, s->maxValue, t));
+    }
+  }
+  if (in.GetMouseButtonUp(0)) {
+    GameObject* down = pressed_.get();
+    pressed_ = nullptr;
+    dragging_ = nullptr;
+    Button* pressedButton = down ? down->GetComponentInParent<Button>() : nullptr;
+    if (pressedButton && pressedButton->pressed_) {
+      pressedButton->pressed_ = false;
+      GameObject* up = TargetAt(p);
+      Button* releasedOn = up ? up->GetComponentInParent<Button>() : nullptr;
+      if (releasedOn == pressedButton && pressedButton->isActiveAndEnabled() &&
+          pressedButton->interactable)
+        pressedButton->Click();
+    }
+  }
+}
+
+void CanvasModule::BuildDrawList() {
+  Layout();
+  items_.clear();
+  struct Painter {
+    CanvasModule& m;
+    void Visit(GameObject& g, float alpha) {
+      if (!g.activeInHierarchy()) return;
+      if (auto* cg = g.GetComponent<CanvasGroup>(); cg && cg->isActiveAndEnabled())
+        alpha *= Mathf::Clamp01(cg->alpha);
+      auto* rt = g.GetComponent<RectTransform>();
+      if (rt && alpha > 0) Draw(g, *rt, alpha);
+      for (Transform* c : g.transform().children()) Visit(c->gameObject(), alpha);
+    }
+    void Draw(GameObject& g, RectTransform& rt, float alpha) {
+      auto* button = g.GetComponent<Button>();
+      for (const auto& c : g.components()) {
+        auto* gr = dynamic_cast<Graphic*>(c.get());
+        if (!gr || !gr->isActiveAndEnabled()) continue;
+        gr->tint_ = Color::white();
+        if (button && button->isActiveAndEnabled()) {
+          if (!button->interactable || !GroupsInteractable(g))
+            gr->tint_ = button->disabledColor;
+          else if (button->pressed_)
+            gr->tint_ = button->pressedColor;
+        }
+        Color col = gr->color * gr->tint_;
+        col.a *= alpha;
+        if (col.a <= 0) continue;
+        CanvasItem item;
+        item.color = col;
+        LocalRect r = RectOf(rt);
+        if (auto* img = dynamic_cast<Image*>(gr)) {
+          if (img->imageType == ImageType::Filled) {
+            const float fill = Mathf::Clamp01(img->fillAmount);
+            if (fill <= 0) continue;
+            const float w = r.max.x - r.min.x;
+            if (img->fillOrigin == FillOrigin::Left) {
+              r.max.x = r.min.x + w * fill;
+              item.uvMax.x = fill;
+            } else {
+              r.min.x = r.max.x - w * fill;
+              item.uvMin.x = 1 - fill;
+            }
+          }
+          item.sprite = m.SpriteFile(img->sprite);
+        } else if (auto* text = dynamic_cast<Text*>(gr)) {
+          if (text->text.empty()) continue;
+          item.kind = CanvasItem::Kind::Text;
+          item.text = text->text;
+          item.pixelSize = text->fontSize * std::fabs(g.transform().lossyScale().y);
+          item.alignment = text->alignment;
+          item.bold = text->bold;
+        }
+        item.corners = Corners(g.transform(), r);
+        m.items_.push_back(std::move(item));
+      }
+    }
+  };
+  Painter painter{*this};
+  for (Canvas* c : SortedCanvases()) painter.Visit(c->gameObject(), 1.0f);
+}
+
+std::filesystem::path CanvasModule::SpriteFile(const std::string& sprite) {
+  if (sprite.empty()) return {};
+  auto [it, fresh] = spriteFiles_.try_emplace(sprite);
+  if (fresh) {
+    std::filesystem::path file;
+    if (Status s = engine_.resources().Locate(sprite, ".png", file); !s.ok()) {
+      Log::Error("ui: sprite '" + sprite + "': " + s.message() + "; drawing its plain colour");
+    } else if (!std::filesystem::is_regular_file(file)) {
+      Log::Error("ui: sprite '" + sprite + "': no file " + file.string() +
+                 "; drawing its plain colour");
+    } else {
+      it->second = file;
+    }
+  }
+  return it->second;
+}
+
+void CanvasModule::Render(Engine&) {
+  BuildDrawList();
+  if (painter_) painter_->PaintCanvas(items_, engine_.screen());
+}
+
+void RegisterUiComponents(TypeRegistry& types) {
+  types.Add<RectTransform>();
+  types.Add<Canvas>();
+  types.Add<CanvasGroup>();
+  types.Add<Image>();
+  types.Add<Text>();
+  types.Add<Button>();
+  types.Add<Slider>();
+}
+
+}  // namespace fw

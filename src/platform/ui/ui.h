@@ -1,0 +1,288 @@
+// The interface canvas: screen-space elements laid out from anchors, pivot and size, drawn over the
+// 3D scene, and the pointer's dealings with them (buttons, sliders, the over-a-control test).
+//
+// Layout rules (kept apart from drawing, so headless runs lay out, hit-test and tap by name):
+//  - A Canvas is a root of interface elements. Its transform is placed at the screen centre and
+//    scaled by screen width / reference width (1080 x 1920 reference, matching width; set
+//    matchWidthOrHeight towards 1 to match height instead). Children are in canvas units.
+//  - An element's RectTransform gives its rect inside the parent's: size = parent size *
+//    (anchorMax - anchorMin) + sizeDelta; its pivot sits at anchoredPosition from the anchors'
+//    reference point. Layout writes the element's local position from these each frame; when game
+//    code moves the transform itself (a tween of its position), anchoredPosition follows instead.
+//    So element world positions are screen pixels, origin bottom-left.
+//  - Draw order follows the hierarchy (SetAsLastSibling draws on top); canvases by sortOrder.
+//  - A pointer is over a control when it lies in an active element that is a pointer target: an
+//    Image (even a fully transparent one: invisible tap catchers are a common idiom), a Button or a
+//    Slider, unless raycastTarget is off or a CanvasGroup above has blocksRaycasts off. Text is not
+//    a target unless asked. Rects are half-open: the left and bottom edges are inside, the right
+//    and top edges outside.
+//  - A button clicks when the primary pointer goes down and comes up over it, on the topmost
+//  target.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core.h"
+
+namespace fw {
+enum class ImageType { Simple, Filled };
+enum class FillOrigin { Left, Right };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+}  // namespace fw
+FW_ENUM_NAMES(fw::ImageType, "Simple", "Filled")
+FW_ENUM_NAMES(fw::FillOrigin, "Left", "Right")
+FW_ENUM_NAMES(fw::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
+              "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+
+namespace fw {
+
+class RectTransform final : public Component {
+  FW_COMPONENT(RectTransform)
+ public:
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 anchoredPosition;
+  Vector2 sizeDelta{100, 100};
+
+  static void Reflect(TypeBuilder<RectTransform>& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+  }
+
+  /// The rect's size in the element's own units (canvas units), as of the last layout.
+  Vector2 size() const { return size_; }
+  /// The four corners in screen pixels: bottom-left, bottom-right, top-right, top-left.
+  std::array<Vector2, 4> ScreenCorners() const;
+  /// Whether a screen point lies in the rect (half-open, see the file comment).
+  bool Contains(Vector2 screenPoint) const;
+  /// The rect's centre in screen pixels.
+  Vector2 ScreenCenter() const;
+
+ private:
+  friend class CanvasModule;
+  Vector2 size_{100, 100};
+  Vector3 writtenLocal_;
+  bool laidOut_ = false;
+};
+
+class Canvas final : public Component {
+  FW_COMPONENT(Canvas)
+ public:
+  Vector2 referenceResolution{1080, 1920};
+  /// 0 scales with the screen's width, 1 with its height, between: a blend (logarithmic).
+  float matchWidthOrHeight = 0;
+  int sortOrder = 0;
+
+  static void Reflect(TypeBuilder<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("sortOrder", &Canvas::sortOrder);
+  }
+  /// Screen pixels per canvas unit.
+  float scaleFactor() const;
+};
+
+/// Opacity over a subtree, and whether its controls take the pointer.
+class CanvasGroup final : public Component {
+  FW_COMPONENT(CanvasGroup)
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+
+  static void Reflect(TypeBuilder<CanvasGroup>& t) {
+    t.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  }
+};
+
+/// Something drawn in an element's rect.
+class Graphic : public Component {
+ public:
+  Color color = Color::white();
+  bool raycastTarget = true;
+
+ private:
+  friend class CanvasModule;
+  Color tint_ = Color::white();  // a button's press tint, multiplied in when drawn
+};
+
+/// A sprite (a PNG under assets/resources/, by path without ".png") or a plain colour. A Filled
+/// image shows the fillAmount part of its width, from the fillOrigin side: bars.
+class Image final : public Graphic {
+  FW_COMPONENT(Image)
+ public:
+  std::string sprite;
+  ImageType imageType = ImageType::Simple;
+  float fillAmount = 1;
+  FillOrigin fillOrigin = FillOrigin::Left;
+
+  static void Reflect(TypeBuilder<Image>& t) {
+    t.Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Field("sprite", &Image::sprite)
+        .Field("imageType", &Image::imageType)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Op("SetFillAmount", &Image::SetFillAmount);
+  }
+  void SetFillAmount(float amount) { fillAmount = Mathf::Clamp01(amount); }
+};
+
+/// A UTF-8 label; lines split at '\n'. Latin and CJK mix freely.
+class Text final : public Graphic {
+  FW_COMPONENT(Text)
+ public:
+  Text() { raycastTarget = false; }
+  std::string text;
+  /// Height in canvas units.
+  float fontSize = 48;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool bold = false;
+
+  static void Reflect(TypeBuilder<Text>& t) {
+    t.Field("text", &Text::text)
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("bold", &Text::bold);
+  }
+};
+
+class Button final : public Component {
+  FW_COMPONENT(Button)
+ public:
+  std::vector<Binding> onClick;
+  bool interactable = true;
+  Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);
+  Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
+  /// Game code's listeners, beside the scene's bindings.
+  std::vector<std::function<void()>> listeners;
+
+  static void Reflect(TypeBuilder<Button>& t) {
+    t.Field("onClick", &Button::onClick)
+        .Field("interactable", &Button::interactable)
+        .Field("pressedColor", &Button::pressedColor)
+        .Field("disabledColor", &Button::disabledColor)
+        .Op("Click", &Button::Click);
+  }
+  /// Runs the bindings and listeners, as a press and release over the button does.
+  void Click();
+  bool pressed() const { return pressed_; }
+
+ private:
+  friend class CanvasModule;
+  bool pressed_ = false;
+};
+
+/// A value dragged along the element's width. fillRect's right anchor and handleRect's anchors
+/// follow the normalised value.
+class Slider final : public Component {
+  FW_COMPONENT(Slider)
+ public:
+  float value = 0;
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  bool interactable = true;
+  Ref<RectTransform> fillRect;
+  Ref<RectTransform> handleRect;
+  std::vector<Binding> onValueChanged;
+  std::vector<std::function<void(float)>> listeners;
+
+  static void Reflect(TypeBuilder<Slider>& t) {
+    t.Field("value", &Slider::value)
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Field("interactable", &Slider::interactable)
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect)
+        .Field("onValueChanged", &Slider::onValueChanged)
+        .Op("SetValue", &Slider::SetValue);
+  }
+  /// Sets the value (clamped, rounded when wholeNumbers) and, if it changed, tells the bindings
+  /// (with the new value as their argument) and listeners.
+  void SetValue(float v);
+  /// Sets the value without telling anyone.
+  void SetValueWithoutNotify(float v);
+  float normalizedValue() const;
+};
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+/// One thing the canvas draws, in screen pixels.
+struct CanvasItem {
+  enum class Kind { Quad, Text } kind = Kind::Quad;
+  std::array<Vector2, 4> corners;  // bottom-left, bottom-right, top-right, top-left
+  Vector2 uvMin{0, 0}, uvMax{1, 1};
+  Color color;
+  std::filesystem::path sprite;  // empty: plain colour
+  std::string text;
+  float pixelSize = 0;  // text height in pixels
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool bold = false;
+};
+
+class CanvasPainter {
+ public:
+  virtual ~CanvasPainter() = default;
+  virtual void PaintCanvas(const std::vector<CanvasItem>& items, const Screen& screen) = 0;
+};
+
+/// Lays out canvases, handles the pointer's presses on controls and hands the draw list to a
+/// painter. Installs the engine's screen locator (centre of an element, for scripted taps) and the
+/// input's over-a-control test.
+class CanvasModule final : public EngineModule {
+ public:
+  explicit CanvasModule(Engine& engine);
+  void SetPainter(CanvasPainter* painter) { painter_ = painter; }
+
+  void AdvanceFrame(Engine& engine) override;
+  void Render(Engine& engine) override;
+
+  /// Places every element from its RectTransform; cheap and idempotent.
+  void Layout();
+  /// The topmost pointer target at a screen point, or nullptr.
+  GameObject* TargetAt(Vector2 screenPoint);
+  bool IsOverControl(Vector2 screenPoint) { return TargetAt(screenPoint) != nullptr; }
+  /// The draw list of the last Render (or BuildDrawList).
+  const std::vector<CanvasItem>& items() const { return items_; }
+  void BuildDrawList();
+
+ private:
+  std::vector<Canvas*> SortedCanvases() const;
+  std::filesystem::path SpriteFile(const std::string& sprite);
+  Engine& engine_;
+  CanvasPainter* painter_ = nullptr;
+  std::vector<CanvasItem> items_;
+  Ref<GameObject> pressed_;  // target the primary pointer went down on
+  Ref<Slider> dragging_;
+  std::unordered_map<std::string, std::filesystem::path> spriteFiles_;
+};
+
+void RegisterUiComponents(TypeRegistry& types);
+
+}  // namespace fw

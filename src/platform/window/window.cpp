@@ -1,0 +1,72 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include "platform/core/log.h"
+
+namespace fw {
+
+std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("window: SDL video cannot start: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  std::unique_ptr<Window> w(new Window());
+  w->frameCap_ = options.frameCap > 0 ? options.frameCap : 60.0;
+  w->window_ = SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+      options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w->window_) {
+    error = std::string("window: cannot open: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    error = std::string("window: no OpenGL ES 3.0 context: ") + SDL_GetError();
+    return nullptr;  // the destructor closes the window
+  }
+  w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  if (!w->vsync_)
+    Log::Info("window: no vsync here; capping at " +
+              std::to_string(static_cast<int>(w->frameCap_)) + " frames per second");
+  w->lastSwap_ = SDL_GetPerformanceCounter();
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Screen Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+float Window::pixelScale() const {
+  int w = 0, h = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  return w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+}
+
+void Window::FrameDone() {
+  SDL_GL_SwapWindow(window_);
+  if (!vsync_) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastSwap_) / freq;
+    const double rest = 1.0 / frameCap_ - spent;
+    if (rest > 0) SDL_Delay(static_cast<uint32_t>(rest * 1000.0));
+  }
+  lastSwap_ = SDL_GetPerformanceCounter();
+}
+
+}  // namespace fw

@@ -1,0 +1,50 @@
+// The desktop window: an SDL2 window with an OpenGL ES 3.0 context, high-DPI aware, resizable.
+// The drawable size (pixels, not window points) is the screen the game reads. Vsync is asked for;
+// where the driver refuses it (the offscreen driver, some X servers) FrameDone caps the loop at the
+// target rate instead, so a window never spins a core at thousands of frames per second.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+
+struct SDL_Window;
+
+namespace fw {
+
+class Window {
+ public:
+  struct Options {
+    int width = 540;
+    int height = 960;
+    std::string title = "Fuseway";
+    double frameCap = 60.0;  // used only when vsync is unavailable
+  };
+
+  /// Opens the window and makes its context current; nullptr and `error` when that fails.
+  static std::unique_ptr<Window> Open(const Options& options, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// The drawable area in pixels.
+  Screen drawableSize() const;
+  /// Drawable pixels per window point (2 on a high-DPI screen), for mouse positions.
+  float pixelScale() const;
+  bool vsync() const { return vsync_; }
+  /// Shows the frame; waits out the rest of the frame when there is no vsync.
+  void FrameDone();
+  SDL_Window* handle() const { return window_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool vsync_ = false;
+  double frameCap_ = 60.0;
+  uint64_t lastSwap_ = 0;
+};
+
+}  // namespace fw
