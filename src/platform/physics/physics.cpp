@@ -1,0 +1,287 @@
+// The physics components and the module's public face; the Bullet work is in world.cpp.
+//
+// Colliders and bodies join the world when they become live (OnEnable) and leave it when they stop
+// being live (OnDisable, which also runs before destruction); leaving drops their contacts without
+// exit events. The destructors cover the engine's own teardown, which frees objects without
+// callbacks.
+#include <cassert>
+
+#include "platform/physics/detail/world.h"
+
+namespace fw {
+
+// ---- colliders
+
+Collider::~Collider() {
+  if (physics_) physics_->world_->RemoveCollider(*this);
+}
+
+void Collider::OnEnable() {
+  Physics& p = Physics::Of(engine());
+  p.world_->AddCollider(*this, p);
+}
+
+void Collider::OnDisable() {
+  if (physics_) physics_->world_->RemoveCollider(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (physics_) return physics_->world_->AttachedBody(*this);
+  // Out of the world: the body it would move with.
+  Rigidbody* rb = gameObject().GetComponentInParent<Rigidbody>();
+  return rb && rb->isActiveAndEnabled() ? rb : nullptr;
+}
+
+detail::ShapeDesc BoxCollider::Describe() const {
+  detail::ShapeDesc d;
+  d.kind = detail::ShapeDesc::Kind::Box;
+  d.size = size;
+  return d;
+}
+
+detail::ShapeDesc SphereCollider::Describe() const {
+  detail::ShapeDesc d;
+  d.kind = detail::ShapeDesc::Kind::Sphere;
+  d.radius = radius;
+  return d;
+}
+
+detail::ShapeDesc CapsuleCollider::Describe() const {
+  detail::ShapeDesc d;
+  d.kind = detail::ShapeDesc::Kind::Capsule;
+  d.radius = radius;
+  d.height = height;
+  d.direction = direction;
+  return d;
+}
+
+detail::ShapeDesc ConvexCollider::Describe() const {
+  detail::ShapeDesc d;
+  d.kind = detail::ShapeDesc::Kind::Convex;
+  d.points = &points;
+  return d;
+}
+
+// ---- rigid bodies
+
+namespace {
+struct ConstraintName {
+  std::string_view name;
+  RigidbodyConstraints value;
+};
+constexpr ConstraintName kConstraintNames[] = {
+    {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+    {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+    {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+    {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+    {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+    {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+    {"FreezePosition", RigidbodyConstraints::FreezePosition},
+    {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+    {"FreezeAll", RigidbodyConstraints::FreezeAll},
+    {"None", RigidbodyConstraints::None},
+};
+}  // namespace
+
+Json FieldCodec<RigidbodyConstraints>::Write(RigidbodyConstraints v) {
+  Json out = Json::array();
+  for (size_t i = 0; i < 6; ++i)
+    if (HasAny(v, kConstraintNames[i].value)) out.push_back(std::string(kConstraintNames[i].name));
+  return out;
+}
+
+void FieldCodec<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const Json& j,
+                                            ReadContext& c) {
+  if (j.is_number_integer()) {
+    const int bits = j.get<int>();
+    if (bits & ~static_cast<int>(RigidbodyConstraints::FreezeAll))
+      c.Fail("constraints: " + std::to_string(bits) + " has bits that name no axis");
+    v = static_cast<RigidbodyConstraints>(bits);
+    return;
+  }
+  if (!j.is_array())
+    c.Fail("expected a list of constraint names or a number, got " + detail::JsonKind(j));
+  RigidbodyConstraints out = RigidbodyConstraints::None;
+  for (const Json& e : j) {
+    const ConstraintName* found = nullptr;
+    if (e.is_string())
+      for (const auto& n : kConstraintNames)
+        if (n.name == e.get<std::string>()) found = &n;
+    if (!found) {
+      std::string names;
+      for (const auto& n : kConstraintNames)
+        names += (names.empty() ? "" : ", ") + std::string(n.name);
+      c.Fail("expected constraint names (" + names + "), got " +
+             (e.is_string() ? "\"" + e.get<std::string>() + "\"" : detail::JsonKind(e)));
+    }
+    out = out | found->value;
+  }
+  v = out;
+}
+
+void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
+  t.Field("mass", &Rigidbody::mass)
+      .Field("drag", &Rigidbody::drag)
+      .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("useGravity", &Rigidbody::useGravity)
+      .Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("velocity", &Rigidbody::velocity)
+      .Field("angularVelocity", &Rigidbody::angularVelocity)
+      .Field("constraints", &Rigidbody::constraints)
+      .Op("WakeUp", &Rigidbody::WakeUp)
+      .Op("MovePosition", &Rigidbody::MovePosition);
+}
+
+Rigidbody::~Rigidbody() {
+  if (physics_) physics_->world_->RemoveBody(*this);
+}
+
+void Rigidbody::OnEnable() {
+  Physics& p = Physics::Of(engine());
+  p.world_->AddBody(*this, p);
+}
+
+void Rigidbody::OnDisable() {
+  if (physics_) physics_->world_->RemoveBody(*this);
+}
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force:
+      force_ += force;
+      break;
+    case ForceMode::Acceleration:
+      acceleration_ += force;
+      break;
+    case ForceMode::Impulse:
+      impulse_ += force;
+      break;
+    case ForceMode::VelocityChange:
+      velocityChange_ += force;
+      break;
+  }
+}
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force:
+      torque_ += torque;
+      break;
+    // Acceleration over one step is a change of angular velocity of a * step.
+    case ForceMode::Acceleration:
+      angularVelocityChange_ += torque * engine().time().fixedDeltaTime;
+      break;
+    case ForceMode::Impulse:
+      angularImpulse_ += torque;
+      break;
+    case ForceMode::VelocityChange:
+      angularVelocityChange_ += torque;
+      break;
+  }
+}
+
+void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius,
+                                  float upwardsModifier, ForceMode mode) {
+  const Vector3 centre = position - Vector3::up() * upwardsModifier;
+  const Vector3 offset = this->position() - centre;
+  const float distance = offset.magnitude();
+  if (radius > 0 && distance >= radius) return;
+  const float scale = radius > 0 ? 1.0f - distance / radius : 1.0f;
+  // A body exactly at the centre goes straight up.
+  const Vector3 direction = distance > 1e-6f ? offset / distance : Vector3::up();
+  AddForce(direction * (force * scale), mode);
+}
+
+void Rigidbody::MovePosition(Vector3 p) {
+  movePosition_ = p;
+}
+void Rigidbody::MoveRotation(Quaternion q) {
+  moveRotation_ = q.normalized();
+}
+
+Vector3 Rigidbody::position() const {
+  return movePosition_ ? *movePosition_ : transform().position();
+}
+
+bool Rigidbody::IsSleeping() const {
+  return physics_ && physics_->world_->IsSleeping(*this);
+}
+
+void Rigidbody::WakeUp() {
+  if (physics_) physics_->world_->WakeUp(*this);
+}
+
+// ---- the module
+
+Physics::Physics(Engine& engine)
+    : engine_(engine), world_(std::make_unique<detail::PhysicsWorld>()) {}
+
+Physics::~Physics() = default;
+
+Physics& Physics::Of(Engine& engine) {
+  Physics* p = engine.GetModule<Physics>();
+  assert(p &&
+         "no physics module: call InstallPhysics(engine) before loading scenes with colliders");
+  return *p;
+}
+
+std::optional<RaycastHit> Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                           int layerMask) const {
+  return world_->Raycast(origin, direction, maxDistance, layerMask);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int layerMask) const {
+  return world_->OverlapSphere(center, radius, layerMask);
+}
+
+Vector3 Physics::gravity() const {
+  return world_->gravity();
+}
+void Physics::SetGravity(Vector3 g) {
+  world_->SetGravity(g);
+}
+
+void Physics::CollectDebugLines(std::vector<DebugLine>& out) const {
+  world_->DebugLines(out);
+}
+
+bool Physics::debugView() const {
+  if (const auto* render = engine_.GetModule<RenderModule>()) return render->debugView();
+  return debugView_;
+}
+
+void Physics::SetDebugView(bool visible) {
+  debugView_ = visible;
+  if (auto* render = engine_.GetModule<RenderModule>(); render && render->debugView() != visible)
+    render->ToggleDebugView();
+}
+
+void Physics::StepPhysics(Engine&, float step) {
+  world_->Step(step);
+}
+
+void PhysicsDebugView::OnEnable() {
+  Physics::Of(engine()).SetDebugView(visible);
+}
+
+void PhysicsDebugView::Toggle() {
+  visible = !visible;
+  Physics::Of(engine()).SetDebugView(visible);
+}
+
+void InstallPhysics(Engine& engine) {
+  TypeRegistry& types = engine.types();
+  types.Add<BoxCollider>();
+  types.Add<SphereCollider>();
+  types.Add<CapsuleCollider>();
+  types.Add<ConvexCollider>();
+  types.Add<Rigidbody>();
+  types.Add<PhysicsDebugView>();
+  types.Add<GlassFracture>();
+  auto& physics = static_cast<Physics&>(engine.AddModule(std::make_unique<Physics>(engine)));
+  if (auto* render = engine.GetModule<RenderModule>())
+    render->SetDebugLineSource(
+        [&physics](Engine&, std::vector<DebugLine>& out) { physics.CollectDebugLines(out); });
+}
+
+}  // namespace fw
