@@ -14,6 +14,7 @@
 #include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
 
@@ -94,18 +95,15 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
   if (!MakePrivateDir(dataDir)) return Fail(3, "data: cannot create the data folder " + dataDir.string());
-  std::ofstream logFile(dataDir / "fuseway.log", std::ios::app);
-  const int logSink = Log::AddSink([&logFile](fw::LogLevel level, std::string_view line) {
-    if (!logFile) return;
-    const char* prefix = level == fw::LogLevel::Error ? "error: " : level == fw::LogLevel::Warning ? "warning: " : "";
-    logFile << prefix << line << '\n';
-    logFile.flush();
-  });
+  // The log file first, so the store's own problems (a damaged file moved aside) are in it.
+  const auto logFile = fw::LogFile::Open(dataDir / "fuseway.log");
 
   fw::EngineSettings settings;
   settings.assetsDir = options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
   settings.seed = options.seed;
   auto engine = std::make_unique<fw::Engine>(settings);
+  auto& prefs = static_cast<fw::Preferences&>(
+      engine->AddModule(fw::Preferences::Open(fw::PreferencesFileIn(dataDir), engine.get())));
   fw::app::InstallModules(*engine, options);
 
   std::ofstream traceFile;
@@ -193,7 +191,7 @@ int main(int argc, char** argv) {
   if (auto* canvas = engine->GetModule<fw::CanvasModule>()) canvas->SetPainter(nullptr);
   windowed.renderer.reset();
   windowed.window.reset();
+  (void)prefs.Flush();  // a failure is logged by the store
   engine.reset();
-  Log::RemoveSink(logSink);
   return code;
 }

@@ -3,6 +3,8 @@
 #include "platform/anim/anim.h"
 #include "platform/demo/demo.h"
 #include "platform/render/render.h"
+#include "platform/storage/storage.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
 namespace fw::app {
@@ -12,6 +14,8 @@ void InstallModules(Engine& engine, const Options&) {
   RegisterRenderComponents(engine.types());
   RegisterUiComponents(engine.types());
   RegisterAnimationComponents(engine.types());
+  RegisterStorageComponents(engine.types());
+  Tweens::Install(engine);
   engine.AddModule(std::make_unique<AnimationModule>());
   // Scene pass then canvas pass: the canvas draws over the 3D scene.
   engine.AddModule(std::make_unique<RenderModule>());

@@ -1,5 +1,6 @@
 // Checks a store left by a killed flush loop: the database is whole, and it holds the values of
 // one complete flush, the last one reported or the one after it (committed, not yet reported).
+// Prints the counter found, from which the next round goes on.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -48,9 +49,10 @@ int main(int argc, char** argv) {
   sqlite3_close(db);
   if (!counter) {
     // Killed before the first flush ever finished: an empty store is right.
-    return reported == 0 && !text
-               ? 0
-               : Fail("no counter, but " + std::to_string(reported) + " was reported");
+    if (reported != 0 || text)
+      return Fail("no counter, but " + std::to_string(reported) + " was reported");
+    std::printf("0\n");
+    return 0;
   }
   const long n = std::strtol(counter->c_str(), nullptr, 10);
   if (n != reported && n != reported + 1)
@@ -62,5 +64,6 @@ int main(int argc, char** argv) {
     return Fail("the text is not the one flushed with counter " + *counter);
   if ((n % 7 == 0) != !odd || (odd && *odd != *counter))
     return Fail("'odd' does not match counter " + *counter);
+  std::printf("%ld\n", n);
   return 0;
 }

@@ -22,11 +22,13 @@ for ((round = 1; round <= rounds; round++)); do
   wait "$pid" 2>/dev/null || true
   last=$(tail -n 1 "$dir/reported")
   if [ -n "$last" ]; then reported=$last; fi
-  if ! "$check" "$store" "$reported"; then
+  # The store may hold one flush more than was reported; the next round continues from it.
+  if ! found=$("$check" "$store" "$reported"); then
     echo "round $round: the store is not one committed flush" >&2
     cat "$dir/stderr" >&2
     exit 1
   fi
+  reported=$found
   if ls "$dir/data" | grep -q damaged; then
     echo "round $round: the store was moved aside as damaged" >&2
     cat "$dir/stderr" >&2
