@@ -9,8 +9,10 @@
 
 #include "app/modules.h"
 #include "app/options.h"
+#include "platform/audio/audio.h"
 #include "platform/core.h"
 #include "platform/core/headless.h"
+#include "platform/haptics/haptics.h"
 #include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
@@ -83,6 +85,8 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
   engine.input().SetTouchDrivesMouse(true);
   engine.AddModule(std::move(pump));
+  if (auto* audio = engine.GetModule<fw::AudioModule>()) audio->SetBackend(fw::MixerBackend::Open());
+  if (auto* haptics = engine.GetModule<fw::HapticsModule>()) haptics->SetBackend(std::make_unique<fw::ControllerRumble>());
   return true;
 }
 
@@ -189,6 +193,8 @@ int main(int argc, char** argv) {
   // modules hold plain pointers to the renderer.
   if (auto* render = engine->GetModule<fw::RenderModule>()) render->SetBackend(nullptr);
   if (auto* canvas = engine->GetModule<fw::CanvasModule>()) canvas->SetPainter(nullptr);
+  if (auto* audio = engine->GetModule<fw::AudioModule>()) audio->SetBackend(nullptr);
+  if (auto* haptics = engine->GetModule<fw::HapticsModule>()) haptics->SetBackend(nullptr);
   windowed.renderer.reset();
   windowed.window.reset();
   (void)prefs.Flush();  // a failure is logged by the store

@@ -1,7 +1,9 @@
 #include "app/modules.h"
 
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
 #include "platform/demo/demo.h"
+#include "platform/haptics/haptics.h"
 #include "platform/render/render.h"
 #include "platform/storage/storage.h"
 #include "platform/tween/tween.h"
@@ -13,6 +15,7 @@ void InstallModules(Engine& engine, const Options&) {
   demo::RegisterDemoComponents(engine.types());
   RegisterRenderComponents(engine.types());
   RegisterUiComponents(engine.types());
+  RegisterAudioComponents(engine.types());
   RegisterAnimationComponents(engine.types());
   RegisterStorageComponents(engine.types());
   Tweens::Install(engine);
@@ -20,6 +23,9 @@ void InstallModules(Engine& engine, const Options&) {
   // Scene pass then canvas pass: the canvas draws over the 3D scene.
   engine.AddModule(std::make_unique<RenderModule>());
   engine.AddModule(std::make_unique<CanvasModule>(engine));
+  // Without a device (headless) sources keep their states and stay silent; pulses are counted.
+  engine.AddModule(std::make_unique<AudioModule>());
+  engine.AddModule(std::make_unique<HapticsModule>());
 }
 
 }  // namespace fw::app

@@ -1,0 +1,354 @@
+#include "platform/audio/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace fw {
+
+// ---- synthesis
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr float kTau = 2.0f * Mathf::PI;
+
+/// A tiny fixed generator for noise: clips come out the same on every machine and every run.
+class Noise {
+ public:
+  float Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+  }
+
+ private:
+  uint32_t state_ = 12345u;
+};
+
+AudioClip Make(std::string name, float seconds, auto&& sample) {
+  AudioClip c;
+  c.name = std::move(name);
+  const int n = static_cast<int>(seconds * kRate);
+  c.samples.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float v = Mathf::Clamp(sample(t), -1.0f, 1.0f);
+    c.samples[static_cast<size_t>(i)] = static_cast<int16_t>(v * 32000.0f);
+  }
+  // Short fades at both ends: no clicks when a clip starts or is cut.
+  const int fade = std::min(n / 2, kRate / 500);
+  for (int i = 0; i < fade; ++i) {
+    const float g = static_cast<float>(i) / static_cast<float>(fade);
+    c.samples[static_cast<size_t>(i)] = static_cast<int16_t>(c.samples[static_cast<size_t>(i)] * g);
+    c.samples[static_cast<size_t>(n - 1 - i)] =
+        static_cast<int16_t>(c.samples[static_cast<size_t>(n - 1 - i)] * g);
+  }
+  return c;
+}
+
+float Pluck(float t, float freq) {
+  if (t < 0) return 0;
+  const float env = std::exp(-t * 6.0f);
+  return env * (std::sin(kTau * freq * t) * 0.7f + std::sin(kTau * freq * 2 * t) * 0.2f +
+                std::sin(kTau * freq * 3 * t) * 0.1f);
+}
+
+float Note(int semitonesFromA4) {
+  return 440.0f * std::exp2(static_cast<float>(semitonesFromA4) / 12.0f);
+}
+
+std::map<std::string_view, AudioClip> MakeAll() {
+  std::map<std::string_view, AudioClip> all;
+  all.emplace("Tap", Make("Tap", 0.04f, [n = Noise()](float t) mutable {
+                return std::exp(-t * 160.0f) *
+                       (0.6f * std::sin(kTau * 1800.0f * t) + 0.3f * n.Next());
+              }));
+  all.emplace("Pickup", Make("Pickup", 0.2f, [](float t) {
+                // 880 Hz rising one octave over the clip: the phase is the integral of that
+                // frequency.
+                const float phase =
+                    kTau * 880.0f * 0.2f / std::log(2.0f) * (std::exp2(t / 0.2f) - 1.0f);
+                return std::exp(-t * 12.0f) * (0.6f * std::sin(phase) + 0.2f * std::sin(2 * phase));
+              }));
+  all.emplace("Tick", Make("Tick", 0.02f, [](float t) {
+                return std::exp(-t * 300.0f) * std::sin(kTau * 3000.0f * t);
+              }));
+  all.emplace("Explosion", Make("Explosion", 0.8f, [n = Noise(), low = 0.0f](float t) mutable {
+                low += (n.Next() - low) * 0.04f;  // low-passed noise: rumble
+                const float thump =
+                    std::sin(kTau * (70.0f * t - 25.0f * t * t)) * std::exp(-t * 6.0f);
+                return 0.8f * thump + 2.5f * low * std::exp(-t * 4.0f);
+              }));
+  all.emplace("GlassCrash", Make("GlassCrash", 0.6f, [n = Noise(), prev = 0.0f](float t) mutable {
+                const float x = n.Next();
+                const float high = x - prev;  // high-passed noise: the hiss of shards
+                prev = x;
+                float shards = 0;
+                const float starts[] = {0.0f, 0.03f, 0.07f, 0.12f, 0.2f};
+                const float freqs[] = {4200.0f, 5300.0f, 3700.0f, 6100.0f, 4800.0f};
+                for (int k = 0; k < 5; ++k)
+                  if (t >= starts[k])
+                    shards += std::sin(kTau * freqs[k] * (t - starts[k])) *
+                              std::exp(-(t - starts[k]) * 18.0f);
+                return 0.45f * high * std::exp(-t * 7.0f) + 0.25f * shards;
+              }));
+  // Four bars at 120 beats a minute: I - V - vi - IV in C, eighth-note arpeggios over a bass.
+  all.emplace("Music", Make("Music", 8.0f, [](float t) {
+                const int chords[4][3] = {{3, 7, 10},
+                                          {10, 14, 17},
+                                          {12, 15, 19},
+                                          {8, 12, 15}};  // from A4: C E G, G B D, A C E, F A C
+                const int bar = static_cast<int>(t / 2.0f) % 4;
+                const float inBar = std::fmod(t, 2.0f);
+                const int eighth = static_cast<int>(inBar / 0.25f);
+                const float te = inBar - static_cast<float>(eighth) * 0.25f;
+                const int pattern[8] = {0, 1, 2, 1, 0, 1, 2, 1};
+                float v = 0.35f * Pluck(te, Note(chords[bar][pattern[eighth]]));
+                const float tb = std::fmod(inBar, 1.0f);
+                v += 0.3f * std::exp(-tb * 3.0f) * std::sin(kTau * Note(chords[bar][0] - 24) * tb);
+                return v;
+              }));
+  return all;
+}
+
+const std::map<std::string_view, AudioClip>& Clips() {
+  static const std::map<std::string_view, AudioClip> all = MakeAll();  // made once, never changed
+  return all;
+}
+
+}  // namespace
+
+const AudioClip* FindClip(std::string_view name) {
+  auto it = Clips().find(name);
+  return it == Clips().end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string_view>& ClipNames() {
+  static const std::vector<std::string_view> names = {"Tap",       "Pickup",     "Tick",
+                                                      "Explosion", "GlassCrash", "Music"};
+  return names;
+}
+
+// ---- sources
+
+void AudioSource::PlayDelayed(float seconds) {
+  const AudioClip* c = FindClip(clip);
+  if (!c) {
+    Log::Error("audio: '" + gameObject().path() + "' has no clip named '" + clip + "'");
+    return;
+  }
+  if (m_bPlaying) commands_.push_back({Command::Kind::Stop});
+  playing_ = c;
+  m_bPlaying = true;
+  m_bPaused = false;
+  startAt_ = Now() + std::max(0.0f, seconds);
+  waiting_ = seconds > 0;
+  if (!waiting_) commands_.push_back({Command::Kind::Start, c, volume, loop});
+}
+
+void AudioSource::Stop() {
+  if (m_bPlaying && !waiting_) commands_.push_back({Command::Kind::Stop});
+  m_bPlaying = m_bPaused = waiting_ = false;
+  playing_ = nullptr;
+}
+
+void AudioSource::Pause() {
+  if (!m_bPlaying || m_bPaused) return;
+  m_bPaused = true;
+  pausedAt_ = Now() - startAt_;
+  if (!waiting_) commands_.push_back({Command::Kind::Pause});
+}
+
+void AudioSource::UnPause() {
+  if (!m_bPaused) return;
+  m_bPaused = false;
+  startAt_ = Now() - pausedAt_;
+  if (!waiting_) commands_.push_back({Command::Kind::Resume});
+}
+
+void AudioSource::PlayOneShot(std::string_view clipName, float volumeScale) {
+  const AudioClip* c = FindClip(clipName);
+  if (!c) {
+    Log::Error("audio: no clip named '" + std::string(clipName) + "' (for '" + gameObject().path() +
+               "')");
+    return;
+  }
+  commands_.push_back({Command::Kind::OneShot, c, volume * volumeScale, false});
+}
+
+float AudioSource::time() const {
+  if (!m_bPlaying || waiting_) return 0;
+  const double t = (m_bPaused ? pausedAt_ : Now() - startAt_);
+  return static_cast<float>(loop && playing_ ? std::fmod(t, static_cast<double>(playing_->length()))
+                                             : t);
+}
+
+void AudioSource::Advance(double now) {
+  if (!m_bPlaying || m_bPaused || !playing_) return;
+  if (waiting_ && now + 1e-6 >= startAt_) {
+    waiting_ = false;
+    commands_.push_back({Command::Kind::Start, playing_, volume, loop});
+  }
+  if (!waiting_ && !loop && now - startAt_ >= playing_->length()) {
+    m_bPlaying = false;
+    playing_ = nullptr;
+  }
+}
+
+void AudioModule::AdvanceFrame(Engine& engine) {
+  const double now = engine.time().time;
+  for (AudioSource* s : engine.FindObjectsOfType<AudioSource>()) {
+    s->Advance(now);
+    auto [it, fresh] = voices_.try_emplace(s, Ref<AudioSource>(s), -1);
+    if (!fresh && it->second.first.get() != s) {  // a new source where a destroyed one lived
+      if (backend_ && it->second.second >= 0)
+        backend_->Apply({AudioSource::Command::Kind::Stop}, it->second.second);
+      it->second = {Ref<AudioSource>(s), -1};
+    }
+    for (const auto& c : s->TakeCommands())
+      if (backend_) backend_->Apply(c, it->second.second);
+    if (backend_ && it->second.second >= 0) backend_->SetVolume(it->second.second, s->volume);
+  }
+  // Sources that went away (destroyed, or deactivated after stopping) give their voices back.
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    AudioSource* s = it->second.first.get();
+    if (!s || !s->isActiveAndEnabled()) {
+      if (s)
+        for (const auto& c : s->TakeCommands())
+          if (backend_) backend_->Apply(c, it->second.second);
+      if (backend_ && it->second.second >= 0)
+        backend_->Apply({AudioSource::Command::Kind::Stop}, it->second.second);
+      it = voices_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---- SDL2_mixer
+
+struct MixerBackend::Chunk {
+  const AudioClip* clip = nullptr;
+  std::vector<int16_t> pcm;
+  Mix_Chunk* chunk = nullptr;
+  ~Chunk() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
+std::unique_ptr<MixerBackend> MixerBackend::Open() {
+  auto tryOpen = [](std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      error = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    return true;
+  };
+  // With no sound card and no sound server, asking the real drivers only makes ALSA print its own
+  // complaints: go straight to the dummy driver.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool server =
+      std::getenv("PULSE_SERVER") ||
+      (runtime && (std::filesystem::exists(std::filesystem::path(runtime) / "pulse" / "native") ||
+                   std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0")));
+  const bool hinted = SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
+  std::string error = "no sound card or sound server";
+  if (!hinted && !server && !std::filesystem::exists("/dev/snd"))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  else if (!tryOpen(error))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    const std::string first = error;
+    if (!tryOpen(error)) {
+      Log::Warning("audio: no sound device (" + first + "); the game runs silent");
+      return nullptr;
+    }
+    Log::Info("audio: no sound device (" + first + "); using SDL's dummy driver, silent");
+  }
+  Mix_AllocateChannels(32);
+  std::unique_ptr<MixerBackend> b(new MixerBackend());
+  if (const char* d = SDL_GetCurrentAudioDriver()) b->driver_ = d;
+  return b;
+}
+
+MixerBackend::~MixerBackend() {
+  Mix_HaltChannel(-1);
+  chunks_.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+MixerBackend::Chunk* MixerBackend::ChunkFor(const AudioClip& clip) {
+  for (auto& c : chunks_)
+    if (c->clip == &clip) return c->chunk ? c.get() : nullptr;
+  auto c = std::make_unique<Chunk>();
+  c->clip = &clip;
+  int freq = kRate, channels = 2;
+  Uint16 format = AUDIO_S16SYS;
+  Mix_QuerySpec(&freq, &format, &channels);
+  // The device may run at another rate or channel count: resample (nearest) and spread.
+  const double step = static_cast<double>(clip.sampleRate) / freq;
+  const size_t frames = static_cast<size_t>(static_cast<double>(clip.samples.size()) / step);
+  c->pcm.resize(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < frames; ++i) {
+    const int16_t v = clip.samples[std::min(clip.samples.size() - 1,
+                                            static_cast<size_t>(static_cast<double>(i) * step))];
+    for (int k = 0; k < channels; ++k)
+      c->pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(k)] = v;
+  }
+  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
+                               static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
+  if (!c->chunk) Log::Error("audio: clip '" + clip.name + "' cannot be loaded: " + Mix_GetError());
+  chunks_.push_back(std::move(c));
+  return chunks_.back()->chunk ? chunks_.back().get() : nullptr;
+}
+
+void MixerBackend::Apply(const AudioSource::Command& c, int& voice) {
+  using K = AudioSource::Command::Kind;
+  const auto volume = [](float v) { return static_cast<int>(Mathf::Clamp01(v) * MIX_MAX_VOLUME); };
+  switch (c.kind) {
+    case K::Start:
+      if (voice >= 0) Mix_HaltChannel(voice);
+      voice = -1;
+      if (Chunk* ch = ChunkFor(*c.clip)) {
+        voice = Mix_PlayChannel(-1, ch->chunk, c.loop ? -1 : 0);
+        if (voice >= 0) Mix_Volume(voice, volume(c.volume));
+      }
+      break;
+    case K::Stop:
+      if (voice >= 0) Mix_HaltChannel(voice);
+      voice = -1;
+      break;
+    case K::Pause:
+      if (voice >= 0) Mix_Pause(voice);
+      break;
+    case K::Resume:
+      if (voice >= 0) Mix_Resume(voice);
+      break;
+    case K::OneShot:
+      if (Chunk* ch = ChunkFor(*c.clip)) {
+        const int v = Mix_PlayChannel(-1, ch->chunk, 0);
+        if (v >= 0) Mix_Volume(v, volume(c.volume));
+      }
+      break;
+  }
+}
+
+void MixerBackend::SetVolume(int voice, float volume) {
+  Mix_Volume(voice, static_cast<int>(Mathf::Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
+void RegisterAudioComponents(TypeRegistry& types) {
+  types.Add<AudioSource>();
+}
+
+}  // namespace fw

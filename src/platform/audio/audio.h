@@ -1,0 +1,142 @@
+// Sound: audio sources that play synthesised clips, and the backend that makes them heard.
+//
+// Clips are made by our own code at start-up (no sound files): "Tap" (a click), "Pickup" (a rising
+// blip), "Tick", "Explosion" (a low thump with noise), "GlassCrash" (bright noisy shards) and
+// "Music" (a short cheerful loop). Mono 16-bit at 44.1 kHz.
+//
+// An AudioSource keeps its own state in game time, with or without a device, so headless runs and
+// traces see the same playing/paused states as a windowed run: Play starts the clip now,
+// PlayDelayed starts it after a delay (either replaces what the source was playing), PlayOneShot
+// overlaps a clip with whatever plays, Pause/UnPause hold and resume, and a looping source (music)
+// plays until it is stopped. The AudioModule applies those states to a backend: SDL2_mixer, or
+// none. When no sound device opens (SDL picks ALSA and there is no card), the mixer tries SDL's
+// dummy driver; if even that fails the game is silent, with one log line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core.h"
+
+namespace fw {
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = 44100;
+  std::vector<int16_t> samples;  // mono
+  float length() const {
+    return static_cast<float>(samples.size()) / static_cast<float>(sampleRate);
+  }
+};
+
+/// The clip of that name, made on first use; nullptr for unknown names.
+const AudioClip* FindClip(std::string_view name);
+const std::vector<std::string_view>& ClipNames();
+
+class AudioSource final : public Component {
+  FW_COMPONENT(AudioSource)
+ public:
+  std::string clip;
+  float volume = 1;
+  bool loop = false;
+  bool playOnAwake = false;
+  bool m_bPlaying = false;
+  bool m_bPaused = false;
+
+  static void Reflect(TypeBuilder<AudioSource>& t) {
+    t.Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("m_bPlaying", &AudioSource::m_bPlaying)
+        .Field("m_bPaused", &AudioSource::m_bPaused)
+        .Op("Play", &AudioSource::Play)
+        .Op("Stop", &AudioSource::Stop)
+        .Op("Pause", &AudioSource::Pause)
+        .Op("UnPause", &AudioSource::UnPause)
+        .Op("PlayDelayed", &AudioSource::PlayDelayed)
+        .Op("PlayOneShot", &AudioSource::PlayOneShotNamed);
+  }
+
+  void OnEnable() override {
+    if (playOnAwake) Play();
+  }
+  void OnDisable() override { Stop(); }
+
+  void Play() { PlayDelayed(0); }
+  /// Starts the clip after `seconds` of game time, replacing what this source plays.
+  void PlayDelayed(float seconds);
+  void Stop();
+  void Pause();
+  void UnPause();
+  /// Plays a clip over whatever this source plays, at volume * scale.
+  void PlayOneShot(std::string_view clipName, float volumeScale = 1.0f);
+  void PlayOneShotNamed(std::string clipName) { PlayOneShot(clipName); }
+  bool isPlaying() const { return m_bPlaying && !m_bPaused; }
+  /// Seconds into the clip (0 while waiting out a delay).
+  float time() const;
+
+  /// Called by the module each frame with the game time: delays run out, clips end.
+  void Advance(double now);
+
+  struct Command {
+    enum class Kind { Start, Stop, Pause, Resume, OneShot } kind;
+    const AudioClip* clip = nullptr;
+    float volume = 1;
+    bool loop = false;
+  };
+  /// What changed since the last frame, for the backend.
+  std::vector<Command> TakeCommands() { return std::move(commands_); }
+
+ private:
+  double Now() const { return engine().time().time; }
+  std::vector<Command> commands_;
+  const AudioClip* playing_ = nullptr;
+  double startAt_ = 0;   // game time the clip starts (or started) at
+  double pausedAt_ = 0;  // elapsed clip time when paused
+  bool waiting_ = false;
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  /// Carries out a source's commands; `voice` is the source's own channel handle (starts at -1).
+  virtual void Apply(const AudioSource::Command& c, int& voice) = 0;
+  virtual void SetVolume(int voice, float volume) = 0;
+};
+
+/// SDL2_mixer; Open() returns nullptr (after one log line) when no device opens, dummy included.
+class MixerBackend final : public AudioBackend {
+ public:
+  static std::unique_ptr<MixerBackend> Open();
+  ~MixerBackend() override;
+  void Apply(const AudioSource::Command& c, int& voice) override;
+  void SetVolume(int voice, float volume) override;
+  /// The SDL audio driver in use ("pulseaudio", "dummy", ...).
+  const std::string& driver() const { return driver_; }
+
+ private:
+  MixerBackend() = default;
+  struct Chunk;
+  Chunk* ChunkFor(const AudioClip& clip);
+  std::string driver_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+};
+
+class AudioModule final : public EngineModule {
+ public:
+  void SetBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
+  AudioBackend* backend() const { return backend_.get(); }
+  void AdvanceFrame(Engine& engine) override;
+
+ private:
+  std::unique_ptr<AudioBackend> backend_;
+  std::unordered_map<const AudioSource*, std::pair<Ref<AudioSource>, int>> voices_;
+};
+
+void RegisterAudioComponents(TypeRegistry& types);
+
+}  // namespace fw

@@ -1,0 +1,58 @@
+// Haptic pulses. Game code asks for a light, medium or heavy pulse; the backend makes it felt:
+// the rumble of a connected game controller on desktop, the host view's haptic feedback on a phone
+// (a backend that build provides; see docs/platforms.md), nothing where neither exists. Headless
+// runs count pulses and log nothing, so tests can check that a pulse was asked for.
+#pragma once
+
+#include <memory>
+
+#include "platform/core.h"
+
+struct _SDL_GameController;
+
+namespace fw {
+
+enum class HapticPulse { Light, Medium, Heavy };
+
+/// What a platform provides to make pulses felt.
+class HapticsBackend {
+ public:
+  virtual ~HapticsBackend() = default;
+  virtual void Pulse(HapticPulse pulse) = 0;
+};
+
+/// Desktop: SDL game-controller rumble on the first controller connected, opened on demand.
+class ControllerRumble final : public HapticsBackend {
+ public:
+  ControllerRumble();
+  ~ControllerRumble() override;
+  ControllerRumble(const ControllerRumble&) = delete;
+  ControllerRumble& operator=(const ControllerRumble&) = delete;
+  void Pulse(HapticPulse pulse) override;
+
+ private:
+  bool Ready();
+  bool started_ = false;
+  _SDL_GameController* controller_ = nullptr;
+};
+
+class HapticsModule final : public EngineModule {
+ public:
+  void SetBackend(std::unique_ptr<HapticsBackend> backend) { backend_ = std::move(backend); }
+  void Pulse(HapticPulse pulse) {
+    ++count_[static_cast<int>(pulse)];
+    if (backend_) backend_->Pulse(pulse);
+  }
+  int pulses(HapticPulse pulse) const { return count_[static_cast<int>(pulse)]; }
+
+ private:
+  std::unique_ptr<HapticsBackend> backend_;
+  int count_[3] = {};
+};
+
+/// Sends a pulse through the engine's haptics module; nothing when it has none.
+inline void HapticPulseOn(Engine& engine, HapticPulse pulse) {
+  if (auto* h = engine.GetModule<HapticsModule>()) h->Pulse(pulse);
+}
+
+}  // namespace fw
