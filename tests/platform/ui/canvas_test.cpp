@@ -1,0 +1,293 @@
+// The canvas headless: layout at several screen sizes, the pointer-over-control test, buttons and
+// sliders driven by scripted pointers, and what the draw list holds.
+#include <gtest/gtest.h>
+
+#include "platform/core/headless.h"
+#include "platform/ui/ui.h"
+#include "support/test_world.h"
+
+namespace fw {
+namespace {
+
+class Counter final : public Component {
+  FW_COMPONENT(Counter)
+ public:
+  int hits = 0;
+  float last = -1;
+  static void Reflect(TypeBuilder<Counter>& t) {
+    t.Field("hits", &Counter::hits).Op("Hit", &Counter::Hit).Op("Set", &Counter::Set);
+  }
+  void Hit() { ++hits; }
+  void Set(float v) { last = v; }
+};
+
+// A 1080 x 1920 canvas: a full-width top bar, a centred button, a bottom-left slider, a hidden
+// panel, an invisible tap catcher, a label, and a group that lets the pointer through.
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Log", "components": [{"type": "Counter"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+    {"name": "Top", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 200]},
+      {"type": "Image"}]},
+    {"name": "Go", "components": [
+      {"type": "RectTransform", "anchoredPosition": [0, -100], "sizeDelta": [400, 200]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Log:Counter", "op": "Hit"}]}], "children": [
+      {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                       {"type": "Text", "text": "GO"}]}]},
+    {"name": "Volume", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+       "anchoredPosition": [100, 100], "sizeDelta": [500, 50]},
+      {"type": "Slider", "value": 0.2, "fillRect": "Canvas/Volume/Fill",
+       "onValueChanged": [{"target": "Log:Counter", "op": "Set"}]}], "children": [
+      {"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.2, 1], "sizeDelta": [0, 0]},
+                                      {"type": "Image", "imageType": "Filled", "fillAmount": 0.5}]}]},
+    {"name": "Hidden", "active": false, "components": [
+      {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [300, 300]},
+      {"type": "Image"}]},
+    {"name": "Catcher", "components": [
+      {"type": "RectTransform", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5], "sizeDelta": [200, 200]},
+      {"type": "Image", "color": [1, 1, 1, 0]}]},
+    {"name": "Caption", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5], "sizeDelta": [200, 200]},
+      {"type": "Text", "text": "not a target"}]},
+    {"name": "Passthrough", "components": [
+      {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "sizeDelta": [200, 200]},
+      {"type": "CanvasGroup", "blocksRaycasts": false, "alpha": 0.5}, {"type": "Image"}]}
+  ]}]})";
+
+class CanvasWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterUiComponents(w.types());
+    w.types().Add<Counter>();
+    canvas = &static_cast<CanvasModule&>(
+        w.engine().AddModule(std::make_unique<CanvasModule>(w.engine())));
+    w.AddScene("S", kScene);
+  }
+  void Start(int width, int height) {
+    w.engine().screen() = {width, height};
+    ASSERT_TRUE(w.Load("S").ok());
+    canvas->Layout();
+  }
+  RectTransform& Rect(const char* name) { return *w.Find(name)->GetComponent<RectTransform>(); }
+  Counter& Log() { return *w.Find("Log")->GetComponent<Counter>(); }
+  void Script(const std::string& json) {
+    std::vector<ScriptedInput::Step> steps;
+    ASSERT_TRUE(ScriptedInput::Parse(json, steps).ok());
+    w.engine().AddModule(std::make_unique<ScriptedInput>(std::move(steps), false));
+  }
+
+  test::TestWorld w;
+  CanvasModule* canvas = nullptr;
+};
+
+void ExpectCorners(const RectTransform& rt, Vector2 lo, Vector2 hi) {
+  const auto c = rt.ScreenCorners();
+  EXPECT_NEAR(c[0].x, lo.x, 1e-3f);
+  EXPECT_NEAR(c[0].y, lo.y, 1e-3f);
+  EXPECT_NEAR(c[2].x, hi.x, 1e-3f);
+  EXPECT_NEAR(c[2].y, hi.y, 1e-3f);
+}
+
+TEST_F(CanvasWorld, AnchorsAndScalingFollowTheScreenWidth) {
+  struct Case {
+    int w, h;
+  };
+  for (Case c : {Case{540, 960}, Case{1080, 1920}, Case{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Start(c.w, c.h);
+    const float s = c.w / 1080.0f;  // matching width
+    EXPECT_FLOAT_EQ(w.Find("Canvas")->GetComponent<Canvas>()->scaleFactor(), s);
+    ExpectCorners(Rect("Top"), {0, c.h - 200 * s},
+                  {float(c.w), float(c.h)});  // stretched, pinned to the top
+    ExpectCorners(Rect("Go"), {c.w / 2.0f - 200 * s, c.h / 2.0f - 200 * s},
+                  {c.w / 2.0f + 200 * s, c.h / 2.0f});
+    ExpectCorners(Rect("Volume"), {100 * s, 100 * s}, {600 * s, 150 * s});
+    ExpectCorners(Rect("Canvas/Volume/Fill"), {100 * s, 100 * s},
+                  {200 * s, 150 * s});  // slider value 0.2 of the width
+    // World positions are screen pixels: the pivot of the bottom-left slider.
+    EXPECT_NEAR(w.Find("Volume")->transform().position().x, 100 * s, 1e-3f);
+    EXPECT_EQ(w.engine().ScreenCenterOf(*w.Find("Go")), Vector2(c.w / 2.0f, c.h / 2.0f - 100 * s));
+  }
+}
+
+TEST_F(CanvasWorld, MovingAnElementsTransformMovesItsAnchoredPosition) {
+  Start(1080, 1920);
+  GameObject& go = *w.Find("Go");
+  go.transform().SetPosition({300, 500, 0});
+  canvas->Layout();
+  EXPECT_EQ(go.transform().position(), Vector3(300, 500, 0));
+  EXPECT_EQ(Rect("Go").anchoredPosition, Vector2(300 - 540, 500 - 960));
+  Rect("Go").anchoredPosition = {0, 0};
+  canvas->Layout();
+  EXPECT_EQ(go.transform().position(), Vector3(540, 960, 0));
+}
+
+TEST_F(CanvasWorld, PointerOverControlAtEdgesAndForHiddenTransparentAndTextElements) {
+  Start(1080, 1920);
+  struct Case {
+    const char* what;
+    Vector2 point;
+    bool over;
+  };
+  const Case cases[] = {
+      {"button's left edge is inside", {340, 760}, true},
+      {"button's bottom edge is inside", {540, 760}, true},
+      {"just left of the button", {339.9f, 800}, false},
+      {"button's right edge is outside", {740, 800}, false},
+      {"button's top edge is outside", {540, 960}, false},
+      {"just under the button's top edge", {540, 959.9f}, true},
+      {"the button's label counts as the button", {540, 860}, true},
+      {"an inactive panel is not there", {1000, 100}, false},
+      {"a fully transparent image still catches the pointer", {1000, 960}, true},
+      {"a text label is not a target", {100, 960}, false},
+      {"a group that lets the pointer through", {540, 50}, false},
+      {"the top bar", {10, 1900}, true},
+      {"empty screen", {540, 1500}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(canvas->IsOverControl(c.point), c.over) << c.what;
+  // The same test through Input, where the game asks it.
+  Script(R"([{"frame": 1, "move": [540, 800]}])");
+  w.Run(1);
+  EXPECT_TRUE(w.engine().input().IsPointerOverControl());
+  w.Find("Go")->SetActive(false);
+  EXPECT_FALSE(w.engine().input().IsPointerOverControl());
+}
+
+TEST_F(CanvasWorld, DrawOrderFollowsTheHierarchyAndLastSiblingIsOnTop) {
+  Start(1080, 1920);
+  // Put the catcher over the button and move it last: it is now the topmost target there.
+  w.Find("Catcher")->GetComponent<RectTransform>()->anchorMin = {0.5f, 0.5f};
+  w.Find("Catcher")->GetComponent<RectTransform>()->anchorMax = {0.5f, 0.5f};
+  w.Find("Catcher")->GetComponent<RectTransform>()->pivot = {0.5f, 1};
+  EXPECT_EQ(canvas->TargetAt({540, 900}), w.Find("Catcher"));  // it comes after the button
+  w.Find("Go")->transform().SetAsLastSibling();
+  EXPECT_EQ(canvas->TargetAt({540, 900}), w.Find("Go"));
+  EXPECT_EQ(canvas->TargetAt({700, 900}), w.Find("Go"));
+  w.Find("Catcher")->transform().SetAsLastSibling();
+  EXPECT_EQ(canvas->TargetAt({540, 900}), w.Find("Catcher"));
+  canvas->BuildDrawList();
+  ASSERT_FALSE(canvas->items().empty());
+  for (const auto& item : canvas->items())
+    EXPECT_GT(item.color.a, 0.0f) << "the invisible catcher is not drawn";
+}
+
+TEST_F(CanvasWorld, TappingAButtonByNameRunsItsBindings) {
+  Start(540, 960);
+  Script(R"([{"frame": 2, "tap": "Go"}, {"frame": 6, "tap": "Label"}])");
+  w.Run(3);
+  EXPECT_EQ(Log().hits, 1);
+  w.Run(5);
+  EXPECT_EQ(Log().hits, 2);  // the label's centre is over the button
+}
+
+TEST_F(CanvasWorld, ButtonClicksOnlyWhenPressedAndReleasedOverItAndInteractable) {
+  Start(1080, 1920);
+  struct Case {
+    const char* what;
+    const char* script;
+    bool interactable;
+    int hits;
+  };
+  const Case cases[] = {
+      {"down and up inside",
+       R"([{"frame": 1, "down": [540, 800]}, {"frame": 3, "up": [560, 810]}])", true, 1},
+      {"released outside", R"([{"frame": 1, "down": [540, 800]}, {"frame": 3, "up": [540, 1500]}])",
+       true, 0},
+      {"pressed outside, released inside",
+       R"([{"frame": 1, "down": [540, 1500]}, {"frame": 3, "up": [540, 800]}])", true, 0},
+      {"not interactable", R"([{"frame": 1, "down": [540, 800]}, {"frame": 3, "up": [540, 800]}])",
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestWorld world;
+    RegisterUiComponents(world.types());
+    world.types().Add<Counter>();
+    auto& cm = static_cast<CanvasModule&>(
+        world.engine().AddModule(std::make_unique<CanvasModule>(world.engine())));
+    world.AddScene("S", kScene);
+    ASSERT_TRUE(world.Load("S").ok());
+    world.Find("Go")->GetComponent<Button>()->interactable = c.interactable;
+    std::vector<ScriptedInput::Step> steps;
+    ASSERT_TRUE(ScriptedInput::Parse(c.script, steps).ok());
+    world.engine().AddModule(std::make_unique<ScriptedInput>(std::move(steps), true));
+    world.Run(2);
+    cm.BuildDrawList();
+    // While held, the pressed button is drawn tinted (or greyed when it cannot be used).
+    const bool heldOnButton =
+        std::string(c.script).find("\"down\": [540, 800]") != std::string::npos;
+    bool tinted = false;
+    for (const auto& item : cm.items())
+      if (item.kind == CanvasItem::Kind::Quad && item.corners[0] == Vector2(340, 760))
+        tinted = item.color.r < 0.9f;
+    EXPECT_EQ(tinted, heldOnButton || !c.interactable);
+    world.Run(3);
+    EXPECT_EQ(world.Find("Log")->GetComponent<Counter>()->hits, c.hits);
+  }
+}
+
+TEST_F(CanvasWorld, SliderDragsItsValueMovesItsFillAndTellsItsBindings) {
+  Start(1080, 1920);
+  Script(
+      R"([{"frame": 1, "down": [350, 120]}, {"frame": 2, "move": [1000, 120]}, {"frame": 3, "up": [1000, 120]},
+             {"frame": 4, "move": [100, 120]}])");
+  auto* slider = w.Find("Volume")->GetComponent<Slider>();
+  w.Run(1);
+  EXPECT_FLOAT_EQ(slider->value, 0.5f);  // (350 - 100) / 500
+  EXPECT_FLOAT_EQ(Log().last, 0.5f);
+  w.Run(1);
+  EXPECT_FLOAT_EQ(slider->value, 1.0f);  // past the end: clamped
+  canvas->Layout();
+  ExpectCorners(Rect("Canvas/Volume/Fill"), {100, 100}, {600, 150});
+  w.Run(2);
+  EXPECT_FLOAT_EQ(slider->value, 1.0f);  // moving after release changes nothing
+  slider->wholeNumbers = true;
+  slider->maxValue = 10;
+  slider->SetValue(3.4f);
+  EXPECT_FLOAT_EQ(slider->value, 3.0f);
+  EXPECT_FLOAT_EQ(Log().last, 3.0f);
+  Log().last = -1;
+  slider->SetValue(3.2f);  // rounds to the same value: no notice
+  EXPECT_FLOAT_EQ(Log().last, -1);
+}
+
+TEST_F(CanvasWorld, DrawListHasFillsGroupAlphaAndText) {
+  Start(1080, 1920);
+  canvas->BuildDrawList();
+  const CanvasItem* fill = nullptr;
+  const CanvasItem* text = nullptr;
+  const CanvasItem* faded = nullptr;
+  for (const auto& item : canvas->items()) {
+    if (item.kind == CanvasItem::Kind::Text && item.text == "GO") text = &item;
+    if (item.kind == CanvasItem::Kind::Quad && item.uvMax.x == 0.5f) fill = &item;
+    if (item.kind == CanvasItem::Kind::Quad && item.color.a == 0.5f) faded = &item;
+  }
+  ASSERT_TRUE(fill && text && faded);
+  EXPECT_NEAR(fill->corners[1].x - fill->corners[0].x, 50.0f,
+              1e-3f);  // half of the 100-pixel fill rect
+  EXPECT_FLOAT_EQ(text->pixelSize, 48.0f);
+  EXPECT_TRUE(std::any_of(canvas->items().begin(), canvas->items().end(), [](const CanvasItem& i) {
+    return i.text == "not a target";
+  })) << "labels are drawn though they are no pointer targets";
+}
+
+TEST_F(CanvasWorld, MissingSpriteDrawsItsColourWithOneLogLine) {
+  test::LogCapture log;
+  w.AddScene("Sprite",
+             R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Icon", "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": "UI/Nope", "color": "#FF0000"}]}]}]})");
+  ASSERT_TRUE(w.Load("Sprite").ok());
+  canvas->BuildDrawList();
+  canvas->BuildDrawList();
+  ASSERT_EQ(canvas->items().size(), 1u);
+  EXPECT_TRUE(canvas->items()[0].sprite.empty());
+  EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                          [](const std::string& l) {
+                            return l.find("sprite 'UI/Nope'") != std::string::npos;
+                          }),
+            1);
+}
+
+}  // namespace
+}  // namespace fw
