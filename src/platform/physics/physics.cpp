@@ -108,11 +108,17 @@ void FieldCodec<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const Json&
       for (const auto& n : kConstraintNames)
         if (n.name == e.get<std::string>()) found = &n;
     if (!found) {
-      std::string names;
-      for (const auto& n : kConstraintNames)
-        names += (names.empty() ? "" : ", ") + std::string(n.name);
-      c.Fail("expected constraint names (" + names + "), got " +
-             (e.is_string() ? "\"" + e.get<std::string>() + "\"" : detail::JsonKind(e)));
+      std::string message = "expected constraint names (";
+      for (const auto& n : kConstraintNames) {
+        if (&n != kConstraintNames) message.append(", ");
+        message.append(n.name);
+      }
+      message.append("), got ");
+      if (e.is_string())
+        message.append("\"").append(e.get<std::string>()).append("\"");
+      else
+        message.append(detail::JsonKind(e));
+      c.Fail(message);
     }
     out = out | found->value;
   }
