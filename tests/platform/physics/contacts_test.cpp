@@ -138,6 +138,26 @@ TEST_F(PhysicsTest, TriggerOnAChildReportsToTheBodysObjectToo) {
   EXPECT_EQ(Get<SphereCollider>("Sensor").attachedRigidbody(), &Get<Rigidbody>("Body"));
 }
 
+TEST_F(PhysicsTest, ChildSolidsMakeOneBodyAndEachReportsItsOwnCollision) {
+  // A dumbbell: two boxes below one body, falling flat onto the ground.
+  Scene(Obj("Ground", {0, -0.5f, 0}, R"({"type": "BoxCollider", "size": [10, 1, 10]})") + ", " +
+        R"({"name": "Body", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}, )" + kLog +
+        R"(], "children": [)" + Obj("Left", {-1, 0, 0}, R"({"type": "BoxCollider"}, )" + kLog) +
+        ", " +
+        Obj("Right", {1, 0, 0}, R"({"type": "BoxCollider", "center": [0, 0, 0.5]}, )" + kLog) +
+        "]}");
+  Steps(150);
+  const Transform& body = w.Find("Body")->transform();
+  EXPECT_NEAR(body.position().y, 0.5f, 0.02f) << "rests on its boxes";
+  EXPECT_NEAR(Quaternion::Angle(body.rotation(), Quaternion::identity()), 0.0f, 1.0f);
+  EXPECT_NEAR(w.Find("Right")->transform().position().x, 1.0f, 0.01f) << "children ride along";
+  std::vector<std::string> heard;
+  for (const auto& line : ContactJournal()) heard.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "Left.CollisionEnter Ground", "Body.CollisionEnter Ground",
+                       "Right.CollisionEnter Ground", "Body.CollisionEnter Ground"}));
+}
+
 /// Disables whatever enters its trigger.
 class Picker final : public Component {
   FW_COMPONENT(Picker)
