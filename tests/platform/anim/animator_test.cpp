@@ -76,7 +76,8 @@ constexpr const char* kFighter = R"({
             "tracks": {"Arm": {"position": [[0, [0, 0, 0]], [0.4, [0, 1, 0]]]}},
             "events": [{"time": 0, "op": "Begin"}, {"time": 0.15, "op": "Release"},
                        {"time": 0.4, "op": "End"}]},
-    "Fall": {"length": 0.3, "tracks": {"Arm": {"scale": [[0, [1, 1, 1]], [0.3, [2, 2, 2]]]}}},
+    "Fall": {"length": 0.3, "tracks": {"Arm": {"scale": [[0, [1, 1, 1]], [0.3, [2, 2, 2]]]}},
+             "events": [{"time": 0.3, "op": "Mark", "arg": "down"}]},
     "Pose": {"length": 1, "tracks": {"Arm": {"position": [[0, [0, 2, 0]]]}}}
   },
   "states": {
@@ -153,7 +154,9 @@ TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionUsesItThenIsUsedUp) {
   EXPECT_EQ(animator->state, "Death");
   EXPECT_TRUE(animator->IsTriggerSet("Atk"));
 
-  animator->Play("Run");
+  // Through the operation, as a scene control would call it.
+  const Json run = "Run";
+  ASSERT_TRUE(CallOperation(*animator, "Play", &run));
   w.Run(1);
   EXPECT_EQ(animator->state, "Atk");
   EXPECT_FALSE(animator->IsTriggerSet("Atk"));
@@ -162,7 +165,7 @@ TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionUsesItThenIsUsedUp) {
   ASSERT_TRUE(RunUntil("Run"));
   w.Run(60);
   EXPECT_EQ(animator->state, "Run");
-  EXPECT_EQ(log->Ops(), "Begin Release End");
+  EXPECT_EQ(log->Ops(), "Mark down Begin Release End");
 
   // A trigger no transition knows is refused with a warning rather than kept forever.
   LogCapture capture;
@@ -206,7 +209,7 @@ TEST_F(AnimatorTest, DeathCutsTheAttackShortAndNoEndFollows) {
   w.Run(1);
   EXPECT_EQ(animator->state, "Death");
   w.Run(60);
-  EXPECT_EQ(log->Ops(), "Begin Release");
+  EXPECT_EQ(log->Ops(), "Begin Release Mark down");  // an event's argument reaches its operation
   // A one-shot clip without a way out holds its last pose.
   EXPECT_EQ(arm->localScale(), Vector3(2, 2, 2));
 }
