@@ -1,0 +1,161 @@
+// The demo scene drawn for real (SDL's offscreen driver, Mesa's software renderer), judged by its
+// pixels: sky and ground where expected, a lit side brighter than the shaded one, label pixels
+// (Latin and CJK) in the title, a half-filled bar, and glass that blends. The frame is also written
+// to render_demo.png beside the test for a person to look at.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "platform/audio/audio.h"
+#include "platform/demo/demo.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/window/window.h"
+
+// Mesa and fontconfig keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libGLX_"
+         "mesa\nleak:libEGL_mesa\n"
+         "leak:libglapi\nleak:libdbus\nleak:libX11\nleak:kms_swrast_dri\nleak:libSDL2\nleak:"
+         "libEGL\nleak:libgbm\nleak:libGLESv2\n";
+}
+
+namespace fw {
+namespace {
+
+float Luma(Color c) {
+  return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+class DemoFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Keep Mesa's driver mapped after it is closed, so the leak checker can name (and skip) the
+    // caches it leaves behind.
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                            "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL.so.1",
+                            "libEGL_mesa.so.0", "libGLESv2.so.2", "libgbm.so.1", "libglapi.so.0"})
+      dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    std::string error;
+    window = Window::Open({540, 960, "render test", 60.0}, error);
+    if (window) renderer = GlRenderer::Create(error);
+    ASSERT_TRUE(window && renderer) << error;
+    engine = std::make_unique<Engine>(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
+    demo::RegisterDemoComponents(engine->types());
+    RegisterRenderComponents(engine->types());
+    RegisterUiComponents(engine->types());
+    RegisterAudioComponents(engine->types());
+    render = &static_cast<RenderModule&>(engine->AddModule(std::make_unique<RenderModule>()));
+    canvas =
+        &static_cast<CanvasModule&>(engine->AddModule(std::make_unique<CanvasModule>(*engine)));
+    render->SetBackend(renderer.get());
+    canvas->SetPainter(renderer.get());
+    engine->screen() = window->drawableSize();
+    ASSERT_EQ(engine->screen().width, 540);
+    ASSERT_TRUE(engine->LoadSceneNow("RenderDemo").ok());
+    for (int i = 0; i < 40; ++i) engine->RunFrame(1.0 / 60);
+    image = renderer->ReadPixels(engine->screen());
+  }
+  void TearDown() override {
+    engine.reset();
+    renderer.reset();
+    window.reset();
+  }
+  /// Draws the same moment again (no time passes) and reads it back.
+  RgbImage Again() {
+    engine->RunFrame(0);
+    return renderer->ReadPixels(engine->screen());
+  }
+  Vector2 Screen(Vector3 world) {
+    const Vector3 p = Camera::main(*engine)->WorldToScreenPoint(world);
+    return {p.x, p.y};
+  }
+  static Color At(const RgbImage& img, Vector2 p) {
+    return img.At(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<Engine> engine;
+  RenderModule* render = nullptr;
+  CanvasModule* canvas = nullptr;
+  RgbImage image;
+};
+
+TEST_F(DemoFrame, LooksRight) {
+  ASSERT_TRUE(image.WritePng("render_demo.png").ok());
+
+  // Sky above the horizon, between the top panel and the bar; grass at the left edge.
+  const Color sky = image.At(500, 700);
+  EXPECT_GT(sky.b, 0.85f);
+  EXPECT_GT(sky.b, sky.r + 0.05f);
+  const Color grass = image.At(15, 520);
+  EXPECT_GT(grass.g, grass.r);
+  EXPECT_GT(grass.g, grass.b + 0.15f);
+
+  // The yellow cylinder: the side facing the light is clearly brighter than the side facing away.
+  GameObject* cyl = engine->Find("Shapes/Cylinder");
+  ASSERT_TRUE(cyl);
+  const Vector3 towardLight = -engine->FindObjectOfType<Light>()->transform().forward();
+  const Vector3 c = cyl->transform().position();
+  Vector3 a{0.7f, 0, -0.714f}, b{-0.7f, 0, -0.714f};
+  if (Vector3::Dot(a, towardLight) < Vector3::Dot(b, towardLight)) std::swap(a, b);
+  const Color lit = At(image, Screen(c + a * 0.5f * 0.95f));
+  const Color shaded = At(image, Screen(c + b * 0.5f * 0.95f));
+  EXPECT_GT(Luma(lit), Luma(shaded) * 1.15f) << "lit " << Luma(lit) << ", shaded " << Luma(shaded);
+  EXPECT_GT(lit.r, lit.b + 0.3f) << "still yellow";
+
+  // Title: white label pixels across it, the CJK glyphs included (they come first, on the left).
+  const auto panel =
+      engine->Find("Canvas/TopPanel")->GetComponent<RectTransform>()->ScreenCorners();
+  int white = 0, whiteLeft = 0;
+  for (int y = static_cast<int>(panel[0].y); y < static_cast<int>(panel[2].y); ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Color p = image.At(x, y);
+      if (p.r > 0.9f && p.g > 0.9f && p.b > 0.9f) {
+        ++white;
+        if (x < image.width * 0.38f) ++whiteLeft;
+      }
+    }
+  EXPECT_GT(white, 800);
+  EXPECT_GT(whiteLeft, 150) << "the Chinese part of the title is drawn";
+
+  // The bar is filled to half its width.
+  const auto fill = engine->Find("Canvas/Bar/Fill")->GetComponent<RectTransform>()->ScreenCorners();
+  const int row = static_cast<int>((fill[0].y + fill[2].y) * 0.5f);
+  int green = 0, span = 0;
+  for (int x = static_cast<int>(fill[0].x) + 1; x < static_cast<int>(fill[1].x) - 1; ++x, ++span) {
+    const Color p = image.At(x, row);
+    if (p.g > 0.8f && p.r < 0.5f) ++green;
+  }
+  EXPECT_NEAR(static_cast<float>(green) / static_cast<float>(span), 0.5f, 0.02f);
+}
+
+TEST_F(DemoFrame, GlassBlendsWithWhatIsBehindIt) {
+  const Vector2 p = Screen({0, 0.3f, 0.3f});
+  const Color blended = At(image, p);
+  auto* glass = engine->Find("Glass")->GetComponent<MeshRenderer>();
+  const float alpha = glass->color.a;
+  glass->color.a = 1;  // the same glass, opaque
+  const Color opaque = At(Again(), p);
+  glass->gameObject().SetActive(false);
+  const Color behind = At(Again(), p);
+  const Color expected = opaque * alpha + behind * (1 - alpha);
+  EXPECT_NEAR(blended.r, expected.r, 0.03f);
+  EXPECT_NEAR(blended.g, expected.g, 0.03f);
+  EXPECT_NEAR(blended.b, expected.b, 0.03f);
+  EXPECT_GT(std::abs(opaque.r - behind.r) + std::abs(opaque.b - behind.b), 0.1f)
+      << "the test can tell them apart";
+}
+
+TEST_F(DemoFrame, TheFrameIsOpaqueAndTheSameOnEveryRun) {
+  // Read-back RGB of the same moment twice: nothing in the pipeline depends on leftovers.
+  const RgbImage again = Again();
+  EXPECT_EQ(again.pixels, image.pixels);
+}
+
+}  // namespace
+}  // namespace fw
