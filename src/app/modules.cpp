@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "flow/game_types.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/demo/demo.h"
@@ -19,6 +20,7 @@ void InstallModules(Engine& engine, const Options&) {
   RegisterAudioComponents(engine.types());
   RegisterAnimationComponents(engine.types());
   RegisterStorageComponents(engine.types());
+  RegisterGameComponents(engine.types());
   Tweens::Install(engine);
   engine.AddModule(std::make_unique<AnimationModule>());
   // Scene pass then canvas pass: the canvas draws over the 3D scene.

@@ -1,0 +1,229 @@
+#include "camera/camera_manager.h"
+
+#include "data/g.h"
+#include "data/prefs.h"
+#include "platform/render/render.h"
+#include "platform/tween/tween.h"
+
+fw::Ref<CameraManager> CameraManager::instance;
+
+namespace {
+
+struct Pose {
+  fw::Vector3 position, euler;
+};
+
+Pose RestPose(int cameraType) {
+  if (cameraType == 1) return {{0, 1.69f, -1.08f}, {15, 0, 0}};
+  return {{4.36f, 2.87f, -0.83f}, {15, -14, 0}};
+}
+
+}  // namespace
+
+void CameraManager::Reflect(fw::TypeBuilder<CameraManager>& t) {
+  t.Field("followCamera", &CameraManager::followCamera)
+      .Field("showCamera", &CameraManager::showCamera)
+      .Field("m_iCameraType", &CameraManager::m_iCameraType)
+      .Field("startShowCameraPos", &CameraManager::startShowCameraPos)
+      .Field("m_bIsStart", &CameraManager::m_bIsStart)
+      .Field("m_bIsShake", &CameraManager::m_bIsShake)
+      .Field("m_fDuration", &CameraManager::m_fDuration)
+      .Field("m_fTimer", &CameraManager::m_fTimer)
+      .Field("m_bIsLockChange", &CameraManager::m_bIsLockChange)
+      .Field("m_vDebugPositionOffset", &CameraManager::m_vDebugPositionOffset)
+      .Field("m_vDebugRotationOffset", &CameraManager::m_vDebugRotationOffset)
+      .Field("m_tLookAt", &CameraManager::m_tLookAt)
+      .Op("UpdateCameraType", &CameraManager::UpdateCameraType)
+      .Op("GameStart", &CameraManager::GameStart)
+      .Op("ShowCameraMove", &CameraManager::ShowCameraMove)
+      .Op("ShowCameraPushAndPull", &CameraManager::ShowCameraPushAndPull)
+      .Op("ShowCameraTarget", &CameraManager::ShowCameraTarget)
+      .Op("GameEndShoot", &CameraManager::GameEndShoot)
+      .Op("CameraShake", &CameraManager::CameraShake)
+      .Op("ChangeCameraShow", &CameraManager::ChangeCameraShow)
+      .Op("SmoothChange", &CameraManager::SmoothChange)
+      .Op("UpdateFollow", &CameraManager::UpdateFollow);
+}
+
+void CameraManager::OnCreate() {
+  if (!instance) instance = this;
+}
+
+void CameraManager::OnFirstFrame() {
+  m_bIsLockChange = false;
+  UpdateCameraType();
+}
+
+void CameraManager::OnFrame() {
+  if (!m_bIsShake) return;
+  m_fTimer += engine().time().deltaTime;
+  if (m_fTimer > m_fDuration) m_bIsShake = false;
+}
+
+void CameraManager::UpdateCameraType() {
+  const int type = Prefs(engine()).GetInt(G::CAMERA_TYPE, 1);
+  if (type == m_iCameraType) return;
+  m_iCameraType = type;
+  const Pose rest = RestPose(type);
+  StartRoutine(StartShowCameraAnimation(rest.position, rest.euler));
+}
+
+fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos, fw::Vector3 targetAngle) {
+  fw::Transform* cam = showCamera.get();
+  if (!cam) co_return;
+  if (!m_bIsStart) {
+    cam->SetLocalPosition(targetPos);
+    cam->SetLocalEulerAngles(targetAngle);
+    startShowCameraPos = targetPos;
+    // Waits 2 units behind the rest pose until the start is requested. Forward is a world
+    // direction; the rig is not scaled, so it serves the local position too.
+    cam->SetLocalPosition(cam->localPosition() - fw::Quaternion::Inverse(cam->parent() ? cam->parent()->rotation() : fw::Quaternion::identity()) * cam->forward() * 2.0f);
+    co_return;
+  }
+  float timer = 0;
+  const float duration = 0.5f;
+  const fw::Vector3 from = cam->localPosition();
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    const float t = timer / duration;
+    if (!showCamera) co_return;
+    cam->SetLocalPosition(fw::Vector3::Lerp(from, targetPos, t));
+    cam->SetLocalEulerAngles({targetAngle.x, fw::Mathf::Lerp(-11.644f, targetAngle.y, t), 0});
+    co_await fw::WaitForEndOfFrame();
+  }
+  if (!showCamera) co_return;
+  cam->SetLocalPosition(targetPos);
+  cam->SetLocalEulerAngles(targetAngle);
+  startShowCameraPos = targetPos;
+}
+
+void CameraManager::GameStart() {
+  m_bIsStart = true;
+  StartRoutine(ShowCameraMoveAnimation(fw::Vector3::zero()));
+}
+
+fw::Routine CameraManager::ShowCameraMoveAnimation(fw::Vector3 target) {
+  fw::Transform* cam = showCamera.get();
+  if (!cam) co_return;
+  const fw::Quaternion toLocal =
+      fw::Quaternion::Inverse(cam->parent() ? cam->parent()->rotation() : fw::Quaternion::identity());
+  const fw::Vector3 forward = toLocal * cam->forward();
+  const fw::Vector3 goal = startShowCameraPos + forward * target.z;
+  const fw::Vector3 from = cam->localPosition();
+  float timer = 0;
+  const float duration = 0.5f;
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    if (!showCamera) co_return;
+    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, timer / duration));
+    co_await fw::WaitForEndOfFrame();
+  }
+  if (showCamera) cam->SetLocalPosition(goal);
+}
+
+fw::Routine CameraManager::ShowCameraAnimation() {
+  fw::Transform* cam = showCamera.get();
+  if (!cam) co_return;
+  const fw::Vector3 from = cam->localPosition();
+  const fw::Vector3 goal{0, -0.72f, 1.13f};
+  const float yawFrom = m_iCameraType == 2 ? -14.0f : 0.0f;
+  float timer = 0;
+  const float duration = 1.0f;
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    const float t = timer / duration;
+    if (!showCamera) co_return;
+    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, t));
+    cam->SetLocalEulerAngles({15, fw::Mathf::Lerp(yawFrom, 0, t), 0});
+    co_await fw::WaitForEndOfFrame();
+  }
+  if (!showCamera) co_return;
+  cam->SetLocalPosition(goal);
+  cam->SetLocalEulerAngles({15, 0, 0});
+}
+
+fw::Routine CameraManager::ShowEndCameraAnimation() {
+  fw::Transform* cam = showCamera.get();
+  if (!cam) co_return;
+  const fw::Vector3 from = cam->localPosition();
+  const fw::Vector3 goal{0, -3.15f, 6.15f};
+  float timer = 0;
+  const float duration = 1.0f;
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    if (!showCamera) co_return;
+    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, timer / duration));
+    cam->SetLocalEulerAngles({15, 0, 0});
+    co_await fw::WaitForEndOfFrame();
+  }
+  if (!showCamera) co_return;
+  cam->SetLocalPosition(goal);
+  cam->SetLocalEulerAngles({15, 0, 0});
+}
+
+fw::Routine CameraManager::ShowCameraRotateAnimation(float angle) {
+  float timer = 0;
+  const float duration = 0.5f;
+  do {
+    const float dt = engine().time().deltaTime;
+    timer += dt;
+    if (showCamera && m_tLookAt)
+      showCamera->RotateAround(m_tLookAt->position(), m_tLookAt->up(), angle * dt / duration);
+    co_await fw::WaitForEndOfFrame();
+  } while (timer < duration);
+}
+
+fw::Routine CameraManager::AlphaTarget(fw::Ref<fw::Transform>, fw::Ref<fw::MeshRenderer> renderer) {
+  float timer = 0;
+  const float duration = 0.3f;
+  for (;;) {
+    timer += engine().time().deltaTime;
+    const float a = timer >= duration ? 0.2f : fw::Mathf::Lerp(1.0f, 0.2f, timer / duration);
+    if (!renderer) co_return;
+    fw::Material& m = renderer->material();
+    fw::Color c = m.GetColor("_BaseColor");
+    c.a = a;
+    m.SetColor("_BaseColor", c);
+    if (timer >= duration) co_return;
+    co_await fw::WaitForEndOfFrame();
+  }
+}
+
+void CameraManager::CameraShake() {
+  if (m_bIsShake) return;
+  m_bIsShake = true;
+  m_fTimer = 0;
+  if (fw::Camera* cam = fw::Camera::main(engine()))
+    fw::Tweens::Of(engine()).ShakePosition(cam->transform(), 0.1f, 0.3f, 10, 90, false, true);
+}
+
+void CameraManager::ChangeCameraShow(int cameraType) {
+  if (m_bIsLockChange || cameraType == m_iCameraType) return;
+  m_bIsLockChange = true;
+  m_iCameraType = cameraType;
+  if (followCamera) {
+    if (cameraType == 1)
+      followCamera->AddOffsetValue(m_vDebugPositionOffset, m_vDebugRotationOffset);
+    else
+      followCamera->AddOffsetValue(-m_vDebugPositionOffset, -m_vDebugRotationOffset);
+  }
+  StartRoutine(FreedLock(0.3f));
+}
+
+fw::Routine CameraManager::FreedLock(float delay) {
+  co_await fw::WaitForSeconds(delay);
+  m_bIsLockChange = false;
+}
+
+void CameraManager::SetFollowMessage(fw::Transform& target, fw::Transform& lookAt) {
+  m_tLookAt = &lookAt;
+  if (followCamera) followCamera->SetMessage(target, lookAt);
+}
+
+void CameraManager::SmoothChange() {
+  if (followCamera) followCamera->ChangeSmoothX();
+}
+
+void CameraManager::UpdateFollow() {
+  if (followCamera) followCamera->UpdateCameraFollow();
+}

@@ -1,0 +1,57 @@
+// The camera director: poses the camera below the follow rig for the level's camera type, keeps it
+// pulled back until the start is requested and glides it in, pulls it back as the bomb stack grows,
+// plays the finish views and shakes the main camera. Every move is a routine that interpolates
+// linearly and writes the camera's local pose once per frame.
+#pragma once
+
+#include "camera/fixed_follow_camera.h"
+#include "platform/core.h"
+
+namespace fw {
+class MeshRenderer;
+}
+
+class CameraManager final : public fw::Component {
+  FW_COMPONENT(CameraManager)
+ public:
+  static fw::Ref<CameraManager> instance;
+
+  fw::Ref<FixedFollowCamera> followCamera;
+  fw::Ref<fw::Transform> showCamera;
+  int m_iCameraType = -1;
+  fw::Vector3 startShowCameraPos;
+  bool m_bIsStart = false;
+  bool m_bIsShake = false;
+  float m_fDuration = 0.2f;
+  float m_fTimer = 0;
+  bool m_bIsLockChange = false;
+  fw::Vector3 m_vDebugPositionOffset;
+  fw::Vector3 m_vDebugRotationOffset;
+  fw::Ref<fw::Transform> m_tLookAt;
+
+  static void Reflect(fw::TypeBuilder<CameraManager>& t);
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+  void UpdateCameraType();
+  void GameStart();
+  void ShowCameraMove(fw::Vector3 offset) { StartRoutine(ShowCameraMoveAnimation(offset)); }
+  void ShowCameraPushAndPull(fw::Vector3 offset) { StartRoutine(ShowCameraMoveAnimation(offset)); }
+  void ShowCameraTarget() { StartRoutine(ShowCameraAnimation()); }
+  void GameEndShoot() { StartRoutine(ShowEndCameraAnimation()); }
+  void CameraShake();
+  void ChangeCameraShow(int cameraType);
+  void SetFollowMessage(fw::Transform& target, fw::Transform& lookAt);
+  void SmoothChange();
+  void UpdateFollow();
+
+  fw::Routine StartShowCameraAnimation(fw::Vector3 targetPos, fw::Vector3 targetAngle);
+  fw::Routine ShowCameraMoveAnimation(fw::Vector3 target);
+  fw::Routine ShowCameraAnimation();
+  fw::Routine ShowEndCameraAnimation();
+  fw::Routine ShowCameraRotateAnimation(float angle);
+  fw::Routine AlphaTarget(fw::Ref<fw::Transform> target, fw::Ref<fw::MeshRenderer> renderer);
+  fw::Routine FreedLock(float delay);
+};

@@ -1,0 +1,117 @@
+// The item store (money and other countable possessions), saved as JSON under one preference key,
+// and the level table and ads configuration read from the "game_data" resource.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/core/record.h"
+
+class LevelData {
+  FW_RECORD(LevelData)
+ public:
+  int id = 0;
+  int showAd = 0;
+  static void Reflect(fw::TypeBuilder<LevelData>& t) { t.Field("id", &LevelData::id).Field("showAd", &LevelData::showAd); }
+};
+
+class AdsConfig {
+  FW_RECORD(AdsConfig)
+ public:
+  int masterSwitch = 0;
+  std::vector<int> retryAdSeq;
+  int retryAdPeriod = 0;
+  int noNextLevelAdsDays = 0;
+  int nextLevelSafeDuration = 0;
+  static void Reflect(fw::TypeBuilder<AdsConfig>& t) {
+    t.Field("masterSwitch", &AdsConfig::masterSwitch)
+        .Field("retryAdSeq", &AdsConfig::retryAdSeq)
+        .Field("retryAdPeriod", &AdsConfig::retryAdPeriod)
+        .Field("noNextLevelAdsDays", &AdsConfig::noNextLevelAdsDays)
+        .Field("nextLevelSafeDuration", &AdsConfig::nextLevelSafeDuration);
+  }
+};
+
+class GameData {
+  FW_RECORD(GameData)
+ public:
+  std::vector<LevelData> levels;
+  AdsConfig adsConfig;
+  std::map<int, LevelData> levelDict;  // not in the JSON: built by Init
+  int maxRetryAdSeqId = 0;
+
+  static void Reflect(fw::TypeBuilder<GameData>& t) {
+    t.Field("levels", &GameData::levels)
+        .Field("adsConfig", &GameData::adsConfig)
+        .Field("maxRetryAdSeqId", &GameData::maxRetryAdSeqId);
+  }
+  void Init();
+  /// The record of a level (1-based, by position); a blank record past the end of the table.
+  LevelData GetLevelData(int curLevel) const;
+  static LevelData FakeLevelData(int curLevel);
+};
+
+/// The savable form of the item map: keys and amounts side by side, in the order added.
+class TransformDictionary {
+  FW_RECORD(TransformDictionary)
+ public:
+  std::vector<std::string> keys;
+  std::vector<int> values;
+
+  TransformDictionary() = default;
+  explicit TransformDictionary(const std::vector<std::pair<std::string, int>>& items);
+  static void Reflect(fw::TypeBuilder<TransformDictionary>& t) {
+    t.Field("keys", &TransformDictionary::keys).Field("values", &TransformDictionary::values);
+  }
+  std::vector<std::pair<std::string, int>> ToDictionary() const;
+};
+
+/// Reads JSON resources into records.
+class DataManager {
+ public:
+  static DataManager& GetInstance();
+  /// The record filled from the text resource `filename`; an error names the resource and field.
+  template <class T>
+  fw::Status ReadObject(fw::Engine& engine, const std::string& filename, T& out) const;
+};
+
+class DataCenter {
+ public:
+  GameData gd;
+  bool hasGameData = false;
+  /// Item key to amount, in the order the keys were first added.
+  std::vector<std::pair<std::string, int>> items;
+
+  int GetItemAmount(const std::string& itemKey) const;
+  bool HasEnoughItems(const std::string& itemKey, int targetAmount) const {
+    return GetItemAmount(itemKey) >= targetAmount;
+  }
+  void AddItem(const std::string& itemKey, int amount);
+  bool UseItem(const std::string& itemKey, int amount);
+  int GetMoney() const;
+  bool HasEnoughMoney(int amount) const;
+  void AddMoney(int amount);
+  void UseMoney(int amount);
+
+  /// Writes the items to the preference store and flushes it.
+  void Save(fw::Engine& engine) const;
+  /// Reads the level table (an error when "game_data" is missing or broken) and the saved items.
+  /// A saved text that cannot be read is kept under "data_center_unreadable" and logged; the
+  /// items that can be recovered from it are kept, so no money is lost to a damaged save.
+  fw::Status Load(fw::Engine& engine);
+
+ private:
+  void Set(const std::string& itemKey, int amount);
+};
+
+template <class T>
+fw::Status DataManager::ReadObject(fw::Engine& engine, const std::string& filename, T& out) const {
+  const auto text = engine.resources().LoadText(filename);
+  if (!text) return fw::Status::Error("resource '" + filename + "' cannot be read");
+  if (fw::Status s = fw::ReadRecord(*text, out); !s.ok())
+    return fw::Status::Error("resource '" + filename + "': " + s.message());
+  return fw::Status::Ok();
+}

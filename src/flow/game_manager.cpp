@@ -1,0 +1,171 @@
+#include "flow/game_manager.h"
+
+#include "camera/camera_manager.h"
+#include "character/character_control.h"
+#include "data/g.h"
+#include "data/prefs.h"
+#include "ui/play_ui.h"
+
+fw::Ref<GameManager> GameManager::instance;
+fw::Ref<GameScene> GameScene::instance;
+
+void GameManager::Reflect(fw::TypeBuilder<GameManager>& t) {
+  t.Field("playUI", &GameManager::playUI)
+      .Field("flyCoinTemplate", &GameManager::flyCoinTemplate)
+      .Field("gp", &GameManager::gp)
+      .Field("curLevelData", &GameManager::curLevelData)
+      .Field("curLevel", &GameManager::curLevel)
+      .Field("m_bIsMaskUI", &GameManager::m_bIsMaskUI)
+      .Field("m_bIsFirstTouch", &GameManager::m_bIsFirstTouch)
+      .Op("GameStart", &GameManager::GameStart)
+      .Op("GameOver", &GameManager::GameOver)
+      .Op("ReloadLevel", &GameManager::ReloadLevel)
+      .Op("NextLevel", &GameManager::NextLevel)
+      .Op("GoToShopScene", &GameManager::GoToShopScene);
+}
+
+void GameManager::OnCreate() {
+  if (instance && instance.get() != this) {
+    engine().DestroyAtFrameEnd(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void GameManager::OnFirstFrame() {
+  if (fw::Status s = G::dc.Load(engine()); !s.ok()) {
+    // Without the level table the level cannot be set up; the saved progress is left untouched.
+    engine().ReportDataError("game data: " + s.message());
+    gp = GamePhase::DoNothing;
+    return;
+  }
+  InitGameData();
+  if (playUI) playUI->UpdateUI(curLevel);
+  userInput = std::make_unique<UserInput>(
+      engine(), [this](fw::Vector2 p) { ControlStart(p); }, [this](fw::Vector2 p) { ControlMove(p); },
+      [this](fw::Vector2 p) { ControlStationary(p); }, [this](fw::Vector2 p) { ControlEnd(p); });
+  gp = GamePhase::Prepare;
+  m_bIsMaskUI = true;
+}
+
+void GameManager::InitGameData() {
+  curLevel = Prefs(engine()).GetInt(G::LEVEL, 1);
+  curLevelData = G::dc.gd.GetLevelData(curLevel);
+  if (GameScene::instance) GameScene::instance->GameInit(curLevel);
+}
+
+void GameManager::OnPhysicsStep() {
+  // Polled in the physics step, not every frame: a press in a frame without a step is not seen.
+  if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput) userInput->UserControl(m_bIsMaskUI);
+}
+
+void GameManager::GameStart() {
+  if (CameraManager::instance) CameraManager::instance->GameStart();
+  if (playUI) playUI->HideTip();
+  StartRoutine(GameStart_());
+}
+
+fw::Routine GameManager::GameStart_() {
+  co_await fw::WaitForSeconds(0.5f);
+  gp = GamePhase::Start;
+  m_bIsMaskUI = false;
+  m_bIsFirstTouch = true;
+  if (playUI) playUI->ShowGuide();
+}
+
+void GameManager::ControlStart(fw::Vector2) {
+  if (gp != GamePhase::Start) return;
+  StartTouch();
+  gp = GamePhase::Play;
+}
+
+void GameManager::StartTouch() {
+  if (!m_bIsFirstTouch) return;
+  m_bIsFirstTouch = false;
+  if (playUI) {
+    playUI->HideGuide();
+    if (playUI->m_progress) playUI->m_progress->Show();
+  }
+  if (GameScene::instance && GameScene::instance->m_character) GameScene::instance->m_character->StartMove();
+}
+
+void GameManager::GameOver() { gp = GamePhase::GameOver; }
+
+void GameManager::AddMoney(int amount) {
+  G::dc.AddMoney(amount);
+  G::dc.Save(engine());
+  if (playUI) playUI->UpdateUI(curLevel);
+}
+
+void GameManager::ReloadLevel() { engine().ReloadScene(); }
+
+void GameManager::AddLevel() { Prefs(engine()).SetInt(G::LEVEL, curLevel + 1); }
+
+void GameManager::NextLevel() {
+  AddLevel();
+  ReloadLevel();
+}
+
+void GameManager::GoToShopScene() { engine().LoadScene(Scenes::SHOP_SCENE); }
+
+void GameManager::FlyCoins(int amount, int count, fw::Vector3 startPos) {
+  StartRoutine(FLyCoins_(amount, count, startPos));
+}
+
+fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos) {
+  float timer = 0;
+  const float duration = G::FLY_COINS_DURATION;
+  const fw::Vector3 target = playUI ? playUI->CollectMoneyPosition() : fw::Vector3::zero();
+  std::vector<fw::Ref<FlyCoin>> coins;
+  fw::GameObject* canvas = engine().Find("Canvas");
+  if (fw::GameObject* original = flyCoinTemplate.get(); original && canvas) {
+    for (int i = 0; i < count; ++i) {
+      fw::GameObject& coin = engine().Instantiate(*original, &canvas->transform());
+      FlyCoin* fly = coin.GetComponent<FlyCoin>();
+      if (!fly) continue;
+      const float dx = engine().random().Range(-fly->range, fly->range);
+      const float dy = engine().random().Range(-fly->range, fly->range);
+      fly->startPos = startPos + fw::Vector3(dx, dy, 0);
+      coins.emplace_back(fly);
+    }
+  }
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    co_await fw::WaitForEndOfFrame();
+    for (auto& c : coins)
+      if (c) c->transform().SetPosition(fw::Vector3::Slerp(c->startPos, target, timer / duration));
+  }
+  if (playUI) playUI->BlowCoinText();
+  co_await fw::WaitForSeconds(0.1f);
+  AddMoney(amount);
+  for (auto& c : coins)
+    if (c) engine().DestroyAtFrameEnd(c->gameObject());
+}
+
+void GameScene::Reflect(fw::TypeBuilder<GameScene>& t) {
+  t.Field("levels", &GameScene::levels).Field("m_character", &GameScene::m_character).Op("CharaterStartMove", &GameScene::CharaterStartMove);
+}
+
+void GameScene::OnCreate() {
+  if (!instance) instance = this;
+}
+
+void GameScene::GameInit(int currentLevel) {
+  const int n = static_cast<int>(levels.size());
+  const int c = currentLevel - 1;
+  if (n > 0) {
+    const int index = ((c % n) + n) % n;
+    if (fw::GameObject* root = levels[static_cast<size_t>(index)].get()) root->SetActive(true);
+  }
+  Prefs(engine()).SetInt(G::CAMERA_TYPE, ((c / 3) % 2) + 1);
+  if (CameraManager::instance) CameraManager::instance->UpdateCameraType();
+  m_character = gameObject().GetComponentInChildren<CharacterControl>();
+}
+
+void GameScene::CharaterStartMove() {
+  if (m_character) m_character->StartMove();
+}
+
+void GameScene::TouchMove(fw::Vector3 offset) {
+  if (m_character) m_character->HorizontalMove(offset);
+}

@@ -1,0 +1,74 @@
+// The spine of a level: loads the saved data, activates the current level, waits for the start
+// request, turns the first touch into the run, and is the entry point for money, results and
+// moving between levels.
+#pragma once
+
+#include <memory>
+
+#include "data/data_center.h"
+#include "flow/game_phase.h"
+#include "flow/user_input.h"
+#include "platform/core.h"
+
+class PlayUI;
+
+class GameManager final : public fw::Component {
+  FW_COMPONENT(GameManager)
+ public:
+  static fw::Ref<GameManager> instance;
+
+  fw::Ref<PlayUI> playUI;
+  fw::Ref<fw::GameObject> flyCoinTemplate;
+  GamePhase gp = GamePhase::Prepare;
+  std::unique_ptr<UserInput> userInput;
+  LevelData curLevelData;
+  int curLevel = 1;
+  bool m_bIsMaskUI = true;
+  bool m_bIsFirstTouch = false;
+
+  static void Reflect(fw::TypeBuilder<GameManager>& t);
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnPhysicsStep() override;
+
+  void GameStart();
+  void GameOver();
+  void AddMoney(int amount);
+  void ReloadLevel();
+  void NextLevel();
+  void GoToShopScene();
+  LevelData CurrentLevelData() const { return curLevelData; }
+  /// Money awarded as coins flying to the counter; the amount is added when they arrive.
+  void FlyCoins(int amount, int count, fw::Vector3 startPos);
+
+ private:
+  void InitGameData();
+  void AddLevel();
+  void StartTouch();
+  void ControlStart(fw::Vector2 pos);
+  void ControlMove(fw::Vector2) {}
+  void ControlStationary(fw::Vector2) {}
+  void ControlEnd(fw::Vector2) {}
+  fw::Routine GameStart_();
+  fw::Routine FLyCoins_(int amount, int count, fw::Vector3 startPos);
+};
+
+class CharacterControl;
+
+/// Holds the level roots and the character; activates the root of the current level.
+class GameScene final : public fw::Component {
+  FW_COMPONENT(GameScene)
+ public:
+  static fw::Ref<GameScene> instance;
+
+  std::vector<fw::Ref<fw::GameObject>> levels;
+  fw::Ref<CharacterControl> m_character;
+
+  static void Reflect(fw::TypeBuilder<GameScene>& t);
+
+  void OnCreate() override;
+  void GameInit(int currentLevel);
+  void CharaterStartMove();
+  void TouchMove(fw::Vector3 offset);
+};

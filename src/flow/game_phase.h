@@ -1,0 +1,7 @@
+// The phases of a level: waiting for the start request, armed for the first touch, running, over.
+#pragma once
+
+#include "platform/core/reflect.h"
+
+enum class GamePhase { Prepare = 0, Start = 1, Play = 2, GameOver = 3, DoNothing = 4 };
+FW_ENUM_NAMES(GamePhase, "Prepare", "Start", "Play", "GameOver", "DoNothing")

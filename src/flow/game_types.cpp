@@ -1,0 +1,21 @@
+#include "flow/game_types.h"
+
+#include "camera/camera_manager.h"
+#include "camera/fixed_follow_camera.h"
+#include "character/character_control.h"
+#include "flow/game_manager.h"
+#include "flow/prepare.h"
+#include "ui/play_ui.h"
+#include "ui/progress.h"
+
+void RegisterGameComponents(fw::TypeRegistry& types) {
+  types.Add<Prepare>();
+  types.Add<GameManager>();
+  types.Add<GameScene>();
+  types.Add<CharacterControl>();
+  types.Add<PlayUI>();
+  types.Add<FlyCoin>();
+  types.Add<Progress>();
+  types.Add<FixedFollowCamera>();
+  types.Add<CameraManager>();
+}

@@ -1,0 +1,16 @@
+# The game: its components by subsystem, on the engine layer.
+add_library(fuseway_game STATIC
+  camera/camera_manager.cpp
+  camera/fixed_follow_camera.cpp
+  character/character_control.cpp
+  data/data_center.cpp
+  data/g.cpp
+  flow/game_manager.cpp
+  flow/game_types.cpp
+  flow/prepare.cpp
+  flow/user_input.cpp
+  ui/play_ui.cpp
+  ui/progress.cpp
+)
+target_include_directories(fuseway_game PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(fuseway_game PUBLIC fw_core fw_physics fw_storage fw_ui fw_anim fw_render fw_tween)

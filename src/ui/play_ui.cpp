@@ -1,0 +1,80 @@
+#include "ui/play_ui.h"
+
+#include "data/g.h"
+#include "flow/game_manager.h"
+
+namespace {
+void SetShown(fw::GameObject* g, bool shown) {
+  if (g) g->SetActive(shown);
+}
+}  // namespace
+
+void PlayUI::Reflect(fw::TypeBuilder<PlayUI>& t) {
+  t.Field("tipText", &PlayUI::tipText)
+      .Field("coinText", &PlayUI::coinText)
+      .Field("levelText", &PlayUI::levelText)
+      .Field("moneyIcon", &PlayUI::moneyIcon)
+      .Field("nextButton", &PlayUI::nextButton)
+      .Field("coinTextAnim", &PlayUI::coinTextAnim)
+      .Field("m_objCompleteGuide", &PlayUI::m_objCompleteGuide)
+      .Field("guide", &PlayUI::guide)
+      .Field("m_progress", &PlayUI::m_progress)
+      .Field("m_EndShootProgress", &PlayUI::m_EndShootProgress)
+      .Op("ShowTip", &PlayUI::ShowTip)
+      .Op("HideTip", &PlayUI::HideTip)
+      .Op("ShowNextButton", &PlayUI::ShowNextButton)
+      .Op("HideNextButton", &PlayUI::HideNextButton)
+      .Op("ShowGuide", &PlayUI::ShowGuide)
+      .Op("HideGuide", &PlayUI::HideGuide)
+      .Op("ShowCompleteGuide", &PlayUI::ShowCompleteGuide)
+      .Op("HideCompleteGuide", &PlayUI::HideCompleteGuide)
+      .Op("TestFlyMoney", &PlayUI::TestFlyMoney);
+}
+
+void PlayUI::UpdateUI(int curLevel) {
+  if (coinText) coinText->text = G::FormatNum(G::dc.GetMoney());
+  if (levelText) levelText->text = "Level " + std::to_string(curLevel);
+}
+
+fw::Vector3 PlayUI::CollectMoneyPosition() const {
+  return moneyIcon ? moneyIcon->transform().position() : fw::Vector3::zero();
+}
+
+void PlayUI::ShowTip(std::string v) {
+  if (!tipText) return;
+  if (!v.empty()) tipText->text = v;
+  tipText->gameObject().SetActive(true);
+}
+
+void PlayUI::HideTip() {
+  if (tipText) tipText->gameObject().SetActive(false);
+}
+
+void PlayUI::ShowNextButton() { SetShown(nextButton ? &nextButton->gameObject() : nullptr, true); }
+void PlayUI::HideNextButton() { SetShown(nextButton ? &nextButton->gameObject() : nullptr, false); }
+void PlayUI::ShowGuide() { SetShown(guide.get(), true); }
+void PlayUI::HideGuide() { SetShown(guide.get(), false); }
+
+void PlayUI::BlowCoinText() {
+  fw::Animator* anim = coinTextAnim.get();
+  if (!anim) return;
+  if (anim->enabled())
+    anim->SetTrigger("Blow");
+  else
+    anim->SetEnabled(true);
+}
+
+void PlayUI::ShowCompleteGuide() {
+  if (GameManager::instance) GameManager::instance->m_bIsMaskUI = false;
+  SetShown(m_objCompleteGuide.get(), true);
+}
+
+void PlayUI::HideCompleteGuide() {
+  if (GameManager::instance) GameManager::instance->m_bIsMaskUI = true;
+  SetShown(m_objCompleteGuide.get(), false);
+}
+
+void PlayUI::TestFlyMoney() {
+  const int amount = engine().random().Range(50, 200);
+  if (GameManager::instance) GameManager::instance->FlyCoins(amount, amount / 10, transform().position());
+}

@@ -1,0 +1,130 @@
+// The item store, the level table and the shared helpers.
+#include <gtest/gtest.h>
+
+#include "data/g.h"
+#include "data/prefs.h"
+#include "support/test_world.h"
+
+namespace {
+
+using fw::test::LogCapture;
+using fw::test::TestWorld;
+
+constexpr const char* kGameData = R"({"levels": [{"id": 7, "showAd": 1}, {"id": 8, "showAd": 0}, {"id": 7, "showAd": 2}],
+  "adsConfig": {"masterSwitch": 1, "retryAdSeq": [3, 7, 2], "retryAdPeriod": 5}, "unknown": true})";
+
+class Store : public testing::Test {
+ protected:
+  void SetUp() override {
+    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    w.AddResource("game_data", kGameData);
+    G::dc = DataCenter{};
+  }
+  fw::Preferences& prefs() { return Prefs(w.engine()); }
+  TestWorld w;
+};
+
+TEST_F(Store, SavesExactlyTheKeysAndValuesText) {
+  DataCenter& dc = G::dc;
+  EXPECT_EQ(dc.GetMoney(), 0);
+  EXPECT_FALSE(prefs().HasKey(G::DATA_CENTER)) << "absent until the first save";
+  dc.AddMoney(250);
+  dc.Save(w.engine());
+  EXPECT_EQ(prefs().GetString(G::DATA_CENTER), R"({"keys":["Money"],"values":[250]})");
+  dc.AddItem("Gem", 3);
+  dc.Save(w.engine());
+  EXPECT_EQ(prefs().GetString(G::DATA_CENTER), R"({"keys":["Money","Gem"],"values":[250,3]})");
+
+  DataCenter fresh;
+  ASSERT_TRUE(fresh.Load(w.engine()).ok());
+  EXPECT_EQ(fresh.GetMoney(), 250);
+  EXPECT_EQ(fresh.GetItemAmount("Gem"), 3);
+}
+
+TEST_F(Store, ItemRules) {
+  DataCenter dc;
+  dc.AddItem("Money", 5);
+  EXPECT_FALSE(dc.UseItem("Money", 10));
+  EXPECT_EQ(dc.GetMoney(), 5);
+  dc.AddMoney(5);
+  EXPECT_TRUE(dc.UseItem("Money", 10));
+  EXPECT_EQ(dc.GetMoney(), 0);
+  EXPECT_TRUE(dc.HasEnoughMoney(0));
+  EXPECT_FALSE(dc.HasEnoughItems("Absent", 1));
+  dc.AddItem("Absent", -4);
+  EXPECT_EQ(dc.GetItemAmount("Absent"), -4);
+  ASSERT_EQ(dc.items.size(), 2u);
+  EXPECT_EQ(dc.items[0].first, "Money") << "the key stays at zero";
+}
+
+TEST_F(Store, LevelTable) {
+  DataCenter dc;
+  ASSERT_TRUE(dc.Load(w.engine()).ok());
+  EXPECT_EQ(dc.gd.levels.size(), 3u);
+  EXPECT_EQ(dc.gd.GetLevelData(3).showAd, 2) << "by position";
+  EXPECT_EQ(dc.gd.GetLevelData(4).id, 0) << "a blank record past the end";
+  EXPECT_EQ(dc.gd.levelDict.at(7).showAd, 2) << "a later entry with the same id replaces an earlier one";
+  EXPECT_EQ(dc.gd.maxRetryAdSeqId, 7);
+  EXPECT_EQ(dc.gd.adsConfig.retryAdPeriod, 5);
+  EXPECT_EQ(dc.gd.adsConfig.noNextLevelAdsDays, 0) << "missing members keep their defaults";
+}
+
+TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
+  LogCapture log;
+  struct Case {
+    const char* saved;
+    int money;
+  };
+  for (const Case& c : {Case{R"({"keys":["Money","Gem"],"values":[40]})", 40}, Case{"{not json", 0},
+                        Case{R"({"keys":["Money","Money"],"values":[1,9]})", 9}}) {
+    SCOPED_TRACE(c.saved);
+    prefs().DeleteAll();
+    prefs().SetString(G::DATA_CENTER, c.saved);
+    DataCenter dc;
+    ASSERT_TRUE(dc.Load(w.engine()).ok());
+    EXPECT_EQ(dc.GetMoney(), c.money);
+  }
+  prefs().SetString(G::DATA_CENTER, "{not json");
+  DataCenter dc;
+  ASSERT_TRUE(dc.Load(w.engine()).ok());
+  EXPECT_EQ(prefs().GetString("data_center_unreadable"), "{not json");
+  EXPECT_TRUE(log.Contains("kept under \"data_center_unreadable\""));
+}
+
+TEST_F(Store, MissingOrBrokenGameDataIsAnError) {
+  LogCapture quiet;
+  for (const char* text : {"{", R"({"levels": []})", R"({"levels": [], "adsConfig": {}})", R"({"levels": 3, "adsConfig": {"retryAdSeq": []}})"}) {
+    SCOPED_TRACE(text);
+    w.AddResource("game_data", text);
+    DataCenter dc;
+    const fw::Status s = dc.Load(w.engine());
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("game_data"), std::string::npos) << s.message();
+  }
+}
+
+TEST(Helpers, FormatNum) {
+  const std::pair<int, const char*> cases[] = {
+      {1000, "1000"},       {1001, "1.0K"},   {1000000, "1000.0K"}, {1000001, "1.0M"}, {1000000000, "1000.0M"},
+      {1000000001, "1.0B"}, {0, "0"},         {-500, "-500"},       {1500, "1.5K"},    {1250, "1.3K"},
+      {999999, "1000.0K"},  {2147483647, "2.1B"}};
+  for (auto [num, text] : cases) EXPECT_EQ(G::FormatNum(num), text) << num;
+}
+
+TEST(Helpers, FormatTime) {
+  const std::pair<int, const char*> cases[] = {{0, "00:00"}, {59, "00:59"}, {60, "01:00"},
+                                               {75, "01:15"}, {6000, "100:00"}, {-5, "00:-05"}};
+  for (auto [num, text] : cases) EXPECT_EQ(G::FormatTime(num), text) << num;
+}
+
+TEST(Helpers, GuessDistanceAndArrays) {
+  TestWorld w;
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(G::Guess(w.engine(), 0));
+  EXPECT_FLOAT_EQ(G::PointXZDistance({0, 5, 0}, {3, -2, 4}), 5);
+  LogCapture log;
+  G::DebugArray(std::vector<int>{1, 2, 3}, "ids");
+  G::DebugArray(std::vector<int>{}, "");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"ids: [ 1 2 3 ]", "[ ]"}));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The play scene from boot: phases, the start of the run, steering, progress, levels and money,
+// through headless runs of the real game with a scripted pointer.
+#include <cmath>
+#include <filesystem>
+
+#include "platform/storage/storage.h"
+#include "scenario.h"
+
+namespace {
+
+using scenario::Play;
+using Outcome = scenario::Run;
+
+constexpr const char* kWatch =
+    "GameManager.gp,CharacterControl.m_bIsMoveForward,Character.position,Image.fillAmount,Text.text";
+
+std::string FreshDataDir(const std::string& name) {
+  const std::string dir = scenario::Scratch(name);
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+float X(const fw::Json& v) { return v[0].get<float>(); }
+float Z(const fw::Json& v) { return v[2].get<float>(); }
+
+TEST(PlayScene, PhasesStartAndSteering) {
+  // Press in Start at x 100, then drag right 30 pixels a frame (beyond the band's edge), hold,
+  // and drag back a little.
+  std::string input = R"([
+    {"frame": 5, "down": [540, 900]}, {"frame": 6, "up": [540, 900]},
+    {"frame": 20, "tap": "StartButton"},
+    {"frame": 35, "down": [540, 900]}, {"frame": 36, "up": [540, 900]},
+    {"frame": 70, "down": [100, 900]})";
+  for (int f = 72, x = 130; f <= 101; ++f, x += 30)
+    input += R"(, {"frame": )" + std::to_string(f) + R"(, "move": [)" + std::to_string(x) + ", 900]}";
+  input += R"(, {"frame": 130, "move": [900, 900]}, {"frame": 140, "up": [900, 900]}])";
+  const Outcome r = Play(FreshDataDir("phases"), "--frames 260", input, kWatch);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  // Prepare until 0.5 s after the start control's click (released in frame 21): Start at frame 51.
+  EXPECT_EQ(r.ValueAt("GameManager", "gp", 50), fw::Json("Prepare"));
+  EXPECT_EQ(r.FirstFrame("GameManager", "gp", "Start"), 51);
+  // The touches before and right after the tap changed nothing; the first press in Start does.
+  EXPECT_EQ(r.FirstFrame("GameManager", "gp", "Play"), 70);
+  EXPECT_EQ(r.FirstFrame("Scene/Level1/Character", "m_bIsMoveForward", true), 70);
+  EXPECT_EQ(r.ValueAt("Character", "position", 69)->at(2), 0.0) << "idle until the run starts";
+
+  // 8 units per second along +z.
+  const float z1 = Z(*r.ValueAt("Character", "position", 150));
+  const float z2 = Z(*r.ValueAt("Character", "position", 210));
+  EXPECT_NEAR(z2 - z1, 8.0f, 0.17f);
+
+  // Steering: at most 3 % of the screen width (0.24 units with the default gain) per step, never
+  // out of the band (start x 0, width 4.4), and back at once from the edge.
+  float prevX = 0, maxX = 0;
+  for (int64_t f = 70; f <= 200; ++f) {
+    const float x = X(*r.ValueAt("Character", "position", f));
+    EXPECT_LE(std::fabs(x - prevX), 0.24f + 1e-4f) << "frame " << f;
+    maxX = std::max(maxX, x);
+    prevX = x;
+  }
+  // The first step of the drag sees 30 (or 60) pixels: less than the clamp, so it moves in full.
+  EXPECT_NEAR(X(*r.ValueAt("Character", "position", 72)), 8.0f * 30 / 1080, 1e-4f);
+  EXPECT_NEAR(maxX, 2.2f, 1e-4f);
+  EXPECT_NEAR(X(*r.ValueAt("Character", "position", 129)), 2.2f, 1e-4f);
+  EXPECT_LT(X(*r.ValueAt("Character", "position", 132)), 2.2f - 0.1f);
+
+  // The progress bar shows the fraction of the level's 120 units run, eased over 0.3 s.
+  const auto fill = r.ValueAt("Canvas/HUD/Progress/Bar/Fill", "fillAmount", 250);
+  ASSERT_TRUE(fill.has_value());
+  const float run = Z(*r.ValueAt("Character", "position", 250));
+  EXPECT_GT(fill->get<float>(), 0.0f);
+  EXPECT_NEAR(fill->get<float>(), run / 120.0f, 0.03f);
+  EXPECT_EQ(r.ValueAt("Canvas/HUD/Progress/Left/Text", "text", 250), fw::Json("1"));
+  EXPECT_EQ(r.ValueAt("Canvas/HUD/Progress/Right/Text", "text", 250), fw::Json("2"));
+  EXPECT_EQ(r.ValueAt("Canvas/HUD/LevelText", "text", 10), fw::Json("Level 1"));
+}
+
+TEST(PlayScene, APressOverAControlStillStartsTheRun) {
+  // In Start the mask is off: a press on the small test control starts the run like any other.
+  const std::string input = R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "tap": "TestFlyMoney"}])";
+  const Outcome r = Play(FreshDataDir("mask"), "--frames 80", input, kWatch);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.FirstFrame("GameManager", "gp", "Play"), 70);
+}
+
+TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
+  const std::string data = FreshDataDir("levels");
+  const std::string watch = "Level1.position,Level2.position,Level3.position";
+  auto boot = [&](int frames) {
+    const Outcome r = Play(data, "--frames " + std::to_string(frames), "", watch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r;
+  };
+  Outcome r = boot(10);
+  EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{1});
+  EXPECT_EQ(r.Prefs("first_login_time").size(), 1u);
+  EXPECT_EQ(r.Prefs("login_time").size(), 1u);
+  EXPECT_TRUE(r.ValueAt("Level1", "position", 10).has_value() && !r.ValueAt("Level1", "position", 10)->is_null());
+  EXPECT_TRUE(!r.ValueAt("Level2", "position", 10).has_value() || r.ValueAt("Level2", "position", 10)->is_null());
+
+  r = boot(10);
+  EXPECT_TRUE(r.Prefs("first_login_time").empty()) << "written on the first boot only";
+  EXPECT_EQ(r.Prefs("login_time").size(), 1u);
+
+  struct Case {
+    int level, root, cameraType;
+  };
+  for (const Case& c : {Case{4, 1, 2}, Case{3, 3, 1}, Case{7, 1, 1}, Case{5, 2, 2}}) {
+    SCOPED_TRACE(c.level);
+    {
+      auto prefs = fw::Preferences::Open(fw::PreferencesFileIn(data));
+      prefs->SetInt("Level", c.level);
+      ASSERT_TRUE(prefs->Flush().ok());
+    }
+    r = boot(10);
+    EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{c.cameraType});
+    const std::string root = "Level" + std::to_string(c.root);
+    ASSERT_TRUE(r.ValueAt(root, "position", 10).has_value());
+    EXPECT_FALSE(r.ValueAt(root, "position", 10)->is_null());
+  }
+}
+
+}  // namespace

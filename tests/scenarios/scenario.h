@@ -1,0 +1,86 @@
+// Whole headless runs of the real game through the fuseway executable: a scripted pointer, a
+// trace of watched fields, and questions asked of that trace.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace scenario {
+
+struct Run {
+  int code = -1;
+  std::string err;
+  std::vector<fw::Json> lines;
+
+  /// The last value written for object.name at or before `frame` (nullopt when none was).
+  std::optional<fw::Json> ValueAt(const std::string& object, const std::string& name, int64_t frame) const {
+    std::optional<fw::Json> v;
+    for (const auto& l : lines) {
+      if (l["frame"].get<int64_t>() > frame) break;
+      if (l["kind"] == "field" && l["object"] == object && l["name"] == name) v = l["value"];
+    }
+    return v;
+  }
+  /// The first frame at which object.name was written with `value`; -1 when never.
+  int64_t FirstFrame(const std::string& object, const std::string& name, const fw::Json& value) const {
+    for (const auto& l : lines)
+      if (l["kind"] == "field" && l["object"] == object && l["name"] == name && l["value"] == value)
+        return l["frame"].get<int64_t>();
+    return -1;
+  }
+  /// Every preference write of `key`, in order.
+  std::vector<fw::Json> Prefs(const std::string& key) const {
+    std::vector<fw::Json> out;
+    for (const auto& l : lines)
+      if (l["kind"] == "pref" && l["key"] == key) out.push_back(l["value"]);
+    return out;
+  }
+  bool Logged(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l["kind"] == "log" && l["text"].get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+inline std::string Scratch(const std::string& name) {
+  return testing::TempDir() + "fw-scenario-" + std::to_string(::getpid()) + "-" + name;
+}
+
+/// Runs the game headless with `args`, an input script (JSON text, may be empty) and watches.
+inline Run Play(const std::string& dataDir, const std::string& args, const std::string& input,
+                const std::string& watch) {
+  static int counter = 0;
+  const std::string tag = std::to_string(counter++);
+  const std::string trace = Scratch("trace" + tag + ".jsonl");
+  const std::string err = Scratch("err" + tag + ".txt");
+  std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " + dataDir + " --trace " + trace;
+  if (!watch.empty()) cmd += " --watch '" + watch + "'";
+  if (!input.empty()) {
+    const std::string file = Scratch("input" + tag + ".json");
+    std::ofstream(file) << input;
+    cmd += " --input " + file;
+  }
+  cmd += " " + args + " 2>" + err + " >/dev/null";
+  const int status = std::system(cmd.c_str());
+  Run r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream e(err);
+  std::stringstream ss;
+  ss << e.rdbuf();
+  r.err = ss.str();
+  std::ifstream t(trace);
+  std::string line;
+  while (std::getline(t, line)) r.lines.push_back(fw::Json::parse(line));
+  return r;
+}
+
+}  // namespace scenario
