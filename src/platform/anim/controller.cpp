@@ -343,7 +343,7 @@ Status ParseController(const Json& doc, std::string file, Controller& out) {
 
 Vector3 Sample(const Track& track, const Clip& clip, float time) {
   const auto& k = track.keys;
-  if (time <= k.front().time) return k.front().value;
+  if (!(time > k.front().time)) return k.front().value;  // NaN too: a time from a broken speed
   if (time >= k.back().time) return k.back().value;
   const auto next = std::upper_bound(k.begin(), k.end(), time,
                                      [](float t, const Key& key) { return t < key.time; });
