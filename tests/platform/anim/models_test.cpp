@@ -206,26 +206,33 @@ TEST_F(ModelTest, ChestOpensOnceAndStaysOpen) {
   EXPECT_EQ(chest->transform().Find("Body")->localScale(), Vector3::one());
 }
 
-TEST_F(ModelTest, CounterPopsAndSettlesAndStartsOverWhenBlownAgain) {
-  w.AddScene("S", R"({"objects": [{"name": "Money",
-      "components": [{"type": "Animator", "controller": "Models/MoneyCounter.controller"}]}]})");
+TEST_F(ModelTest, CounterPopsWhenEnabledOrBlownAndSettles) {
+  // As the interface uses it: disabled until the first coins, then enabled, then blown.
+  w.AddScene("S", R"({"objects": [{"name": "Money", "components": [
+      {"type": "Animator", "controller": "Models/MoneyCounter.controller", "enabled": false}]}]})");
   ASSERT_TRUE(w.Load("S").ok());
   GameObject* money = w.Find("Money");
   auto* a = money->GetComponent<Animator>();
-  w.Run(1);
-  a->SetTrigger("Blow");
-  float peak = 0;
-  for (int i = 0; i < 6; ++i) {
-    w.Run(1);
-    peak = std::max(peak, money->transform().localScale().x);
-  }
-  EXPECT_GT(peak, 1.25f);
-  a->SetTrigger("Blow");
+  w.Run(10);
+  EXPECT_EQ(money->transform().localScale(), Vector3::one());
+  auto peakOver = [&](int frames) {
+    float peak = 0;
+    for (int i = 0; i < frames; ++i) {
+      w.Run(1);
+      peak = std::max(peak, money->transform().localScale().x);
+    }
+    return peak;
+  };
+  a->SetEnabled(true);
+  EXPECT_GT(peakOver(6), 1.25f);
+  a->SetTrigger("Blow");  // mid-pop: starts over
   w.Run(1);
   EXPECT_LT(a->stateTime(), 0.02);
   w.Run(20);
   EXPECT_EQ(a->state, "Idle");
   EXPECT_EQ(money->transform().localScale(), Vector3::one());
+  a->SetTrigger("Blow");
+  EXPECT_GT(peakOver(6), 1.25f);
 }
 
 }  // namespace
