@@ -95,7 +95,7 @@ Vector3 SpherePoint(float u, float v) {
 
 std::shared_ptr<Mesh> MakeSphere() {
   Builder b("Sphere");
-  b.Grid(32, 16, [](float u, float v) {
+  b.Grid(24, 12, [](float u, float v) {
     const Vector3 n = SpherePoint(u, v);
     return std::pair{n * 0.5f, n};
   });
@@ -105,12 +105,12 @@ std::shared_ptr<Mesh> MakeSphere() {
 std::shared_ptr<Mesh> MakeCapsule() {
   // Two half spheres of radius 0.5 joined by a cylinder: 2 units tall in all.
   Builder b("Capsule");
-  // Rows 0-8 are the lower half sphere up to its equator, rows 9-17 the upper one from its equator:
-  // the band between rows 8 and 9 is the straight wall.
-  b.Grid(32, 17, [](float u, float v) {
-    const int row = static_cast<int>(std::lround(v * 17));
-    const bool upper = row > 8;
-    const Vector3 n = SpherePoint(u, static_cast<float>(upper ? row - 1 : row) / 16.0f);
+  // Rows 0-6 are the lower half sphere up to its equator, rows 7-13 the upper one from its equator:
+  // the band between rows 6 and 7 is the straight wall.
+  b.Grid(24, 13, [](float u, float v) {
+    const int row = static_cast<int>(std::lround(v * 13));
+    const bool upper = row > 6;
+    const Vector3 n = SpherePoint(u, static_cast<float>(upper ? row - 1 : row) / 12.0f);
     return std::pair{n * 0.5f + Vector3(0, upper ? 0.5f : -0.5f, 0), n};
   });
   return b.Done();
@@ -118,12 +118,12 @@ std::shared_ptr<Mesh> MakeCapsule() {
 
 std::shared_ptr<Mesh> MakeCylinder() {
   Builder b("Cylinder");
-  b.Grid(32, 1, [](float u, float v) {
+  b.Grid(24, 1, [](float u, float v) {
     const Vector3 n = SpherePoint(u, 0.5f);
     return std::pair{n * 0.5f + Vector3(0, v * 2 - 1, 0), n};
   });
-  b.Disc(1, 0.5f, Vector3::up(), 32);
-  b.Disc(-1, 0.5f, Vector3::down(), 32);
+  b.Disc(1, 0.5f, Vector3::up(), 24);
+  b.Disc(-1, 0.5f, Vector3::down(), 24);
   return b.Done();
 }
 

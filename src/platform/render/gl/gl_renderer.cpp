@@ -35,6 +35,9 @@ layout(location = 4) in vec4 aM2;
 layout(location = 5) in vec4 aM3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
+layout(location = 8) in vec3 aN0;
+layout(location = 9) in vec3 aN1;
+layout(location = 10) in vec3 aN2;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
@@ -44,7 +47,7 @@ void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vNormal = mat3(aN0, aN1, aN2) * aNormal;
   vColor = aColor;
   vEmission = aEmission;
   gl_Position = uViewProj * w;
@@ -231,7 +234,29 @@ struct Texture {
   int64_t lastUsed = 0;
 };
 
-constexpr int kInstanceFloats = 24;
+constexpr int kInstanceFloats = 36;
+constexpr int kInstanceAttributes = 9;
+
+/// The inverse transpose of the model matrix's upper 3 x 3 (normals under uneven scale), made
+/// per object on the CPU: in a software renderer the vertex stage is the expensive one.
+void NormalMatrix(const Matrix4x4& m, float out[12]) {
+  const float a = m.m[0], b = m.m[4], c = m.m[8];
+  const float d = m.m[1], e = m.m[5], f = m.m[9];
+  const float g = m.m[2], h = m.m[6], i = m.m[10];
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  const float det = a * A + b * B + c * C;
+  const float k = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+  // (M^-1)^T is the cofactor matrix over the determinant; cof[r][c] is element (r, c)'s cofactor.
+  const float cof[3][3] = {{A, B, C},
+                           {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
+                           {b * f - c * e, -(a * f - c * d), a * e - b * d}};
+  for (int col = 0; col < 3; ++col) {
+    out[col * 4 + 0] = cof[0][col] * k;
+    out[col * 4 + 1] = cof[1][col] * k;
+    out[col * 4 + 2] = cof[2][col] * k;
+    out[col * 4 + 3] = 0;
+  }
+}
 
 }  // namespace
 
@@ -292,7 +317,7 @@ struct GlRenderer::Impl {
                  static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(uint32_t)),
                  mesh->triangles.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (int a = 0; a < 6; ++a) {
+    for (int a = 0; a < kInstanceAttributes; ++a) {
       glEnableVertexAttribArray(static_cast<GLuint>(2 + a));
       glVertexAttribDivisor(static_cast<GLuint>(2 + a), 1);
     }
@@ -311,6 +336,9 @@ struct GlRenderer::Impl {
       scratch.insert(scratch.end(), std::begin(it.model.m), std::end(it.model.m));
       scratch.insert(scratch.end(), {it.color.r, it.color.g, it.color.b, it.color.a, it.emission.r,
                                      it.emission.g, it.emission.b, it.unlit ? 1.0f : 0.0f});
+      float n[12];
+      NormalMatrix(it.model, n);
+      scratch.insert(scratch.end(), std::begin(n), std::end(n));
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
@@ -325,8 +353,8 @@ struct GlRenderer::Impl {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const size_t base = start * kInstanceFloats * sizeof(float);
-        for (int a = 0; a < 6; ++a)
-          glVertexAttribPointer(static_cast<GLuint>(2 + a), 4, GL_FLOAT, GL_FALSE,
+        for (int a = 0; a < kInstanceAttributes; ++a)
+          glVertexAttribPointer(static_cast<GLuint>(2 + a), a < 6 ? 4 : 3, GL_FLOAT, GL_FALSE,
                                 kInstanceFloats * sizeof(float),
                                 reinterpret_cast<void*>(base + static_cast<size_t>(a) * 16));
         glDrawElementsInstanced(GL_TRIANGLES, g.indices, GL_UNSIGNED_INT, nullptr,
