@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cassert>
 #include <fstream>
 #include <unistd.h>
 
@@ -17,13 +18,19 @@ TestWorld::TestWorld(uint64_t seed) {
   engine_ = std::make_unique<Engine>(EngineSettings{dir_, seed});
 }
 
+TestWorld::TestWorld(uint64_t seed, std::filesystem::path assets) : dir_(std::move(assets)), scratch_(false) {
+  engine_ = std::make_unique<Engine>(EngineSettings{dir_, seed});
+}
+
 TestWorld::~TestWorld() {
   engine_.reset();
+  if (!scratch_) return;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
 
 void TestWorld::AddScene(const std::string& name, const std::string& json) {
+  assert(scratch_ && "this world reads a real assets folder: add scenes to a scratch world");
   std::ofstream(dir_ / "scenes" / (name + ".json")) << json;
 }
 

@@ -18,6 +18,8 @@ namespace fw::test {
 class TestWorld {
  public:
   explicit TestWorld(uint64_t seed = 1);
+  /// An engine over an existing assets folder (the game's own, for example); nothing is written there.
+  TestWorld(uint64_t seed, std::filesystem::path assets);
   ~TestWorld();
 
   Engine& engine() { return *engine_; }
@@ -36,6 +38,7 @@ class TestWorld {
 
  private:
   std::filesystem::path dir_;
+  bool scratch_ = true;
   std::unique_ptr<Engine> engine_;
 };
 

@@ -100,13 +100,13 @@ Status Trace::Watch(const std::string& specs) {
     if (spec.empty()) continue;
     const size_t dot = spec.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
-      return Status::Error("watch '" + spec + "': expected Type.field or Object.position / Object.euler");
+      return Status::Error("watch '" + spec + "': expected Type.field or Object.position, .euler, .localPosition, .localEuler");
     const std::string left = spec.substr(0, dot), right = spec.substr(dot + 1);
     if (const TypeInfo* type = engine_.types().Find(left)) {
       if (!type->FindField(right)) return Status::Error("watch '" + spec + "': " + left + " has no field '" + right + "'");
       fields_.push_back({left, right, {}});
-    } else if (right == "position" || right == "euler") {
-      objects_.push_back({left, right == "euler", {}, false});
+    } else if (right == "position" || right == "euler" || right == "localPosition" || right == "localEuler") {
+      objects_.push_back({left, right, {}, false});
     } else {
       return Status::Error("watch '" + spec + "': no component type '" + left + "'");
     }
@@ -139,12 +139,17 @@ void Trace::FrameEnded(Engine& engine) {
     GameObject* g = engine.Find(w.object);
     Json value = nullptr;
     if (g) {
-      value = FieldCodec<Vector3>::Write(w.euler ? g->transform().eulerAngles() : g->transform().position());
+      const Transform& t = g->transform();
+      const Vector3 v = w.what == "position"        ? t.position()
+                        : w.what == "euler"         ? t.eulerAngles()
+                        : w.what == "localPosition" ? t.localPosition()
+                                                    : t.localEulerAngles();
+      value = FieldCodec<Vector3>::Write(v);
     }
     if (w.written && value == w.last) continue;
     w.last = value;
     w.written = true;
-    Line({{"kind", "field"}, {"object", w.object}, {"name", w.euler ? "euler" : "position"}, {"value", value}});
+    Line({{"kind", "field"}, {"object", w.object}, {"name", w.what}, {"value", value}});
   }
   out_.flush();
 }

@@ -13,7 +13,7 @@
 //   pref   {"key": key, "value": v}                     a preference was written
 // Watches: "Type.field" (every component of that type; a line whenever its value differs from the
 // one last written for that component), "Name.position" and "Name.euler" (world position or Euler
-// angles of the first active object of that name).
+// angles of the first active object of that name), "Name.localPosition" and "Name.localEuler".
 #pragma once
 
 #include <map>
@@ -67,7 +67,7 @@ class Trace final : public EngineModule {
   };
   struct ObjectWatch {
     std::string object;
-    bool euler = false;
+    std::string what;  // position, euler, localPosition or localEuler
     Json last;
     bool written = false;
   };
