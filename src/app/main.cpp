@@ -81,6 +81,7 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   if (auto* canvas = engine.GetModule<fw::CanvasModule>()) canvas->SetPainter(run.renderer.get());
   fw::Window* window = run.window.get();
   auto pump = std::make_unique<fw::SdlEventPump>([window] { return window->pixelScale(); });
+  // F1: the physics debug view (the physics module feeds the render module its wireframes).
   if (render) pump->SetDebugToggle([render] { render->ToggleDebugView(); });
   // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
   engine.input().SetTouchDrivesMouse(true);
