@@ -3,6 +3,7 @@ add_library(fuseway_game STATIC
   camera/camera_manager.cpp
   camera/fixed_follow_camera.cpp
   character/character_control.cpp
+  character/parabola_path.cpp
   data/data_center.cpp
   data/g.cpp
   flow/game_manager.cpp

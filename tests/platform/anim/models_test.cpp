@@ -25,16 +25,16 @@ class Thrower final : public Component {
   Vector3 releasePoint;
 
   static void Reflect(TypeBuilder<Thrower>& t) {
-    t.Op("AttackStart", &Thrower::AttackStart)
-        .Op("AttackRelease", &Thrower::AttackRelease)
-        .Op("AttackEnd", &Thrower::AttackEnd);
+    t.Op("StartAttack", &Thrower::StartAttack)
+        .Op("ShootBomb", &Thrower::ShootBomb)
+        .Op("EndAttack", &Thrower::EndAttack);
   }
-  void AttackStart() { Note("AttackStart"); }
-  void AttackRelease() {
-    Note("AttackRelease");
+  void StartAttack() { Note("StartAttack"); }
+  void ShootBomb() {
+    Note("ShootBomb");
     releasePoint = transform().Find("Hips/Torso/ArmR/HandR/ThrowPoint")->position();
   }
-  void AttackEnd() { Note("AttackEnd"); }
+  void EndAttack() { Note("EndAttack"); }
   std::string Events() const {
     std::string s;
     for (const auto& e : events) s += (s.empty() ? "" : " ") + e;
@@ -105,7 +105,7 @@ TEST_F(ModelTest, ThrowFromTheHandsUpRunHasThreeEventsAndWaitsForItsEnd) {
     w.Run(1);
     if (animator->state != "Atk") left = w.engine().time().frameCount;
   }
-  EXPECT_EQ(thrower->Events(), "AttackStart AttackRelease AttackEnd");
+  EXPECT_EQ(thrower->Events(), "StartAttack ShootBomb EndAttack");
   ASSERT_EQ(thrower->frames.size(), 3u);
   EXPECT_EQ(thrower->frames[0], fired);
   const double seconds = static_cast<double>(thrower->frames[2] - fired + 1) / 60;
@@ -126,7 +126,7 @@ TEST_F(ModelTest, ThrowReturnsToWhereItWasFiredAndCanBeFiredAgainMidway) {
   w.Run(15);
   animator->SetTrigger("Atk");
   for (int i = 0; i < 60 && animator->state == "Atk"; ++i) w.Run(1);
-  EXPECT_EQ(thrower->Events(), "AttackStart AttackRelease AttackStart AttackRelease AttackEnd");
+  EXPECT_EQ(thrower->Events(), "StartAttack ShootBomb StartAttack ShootBomb EndAttack");
   EXPECT_EQ(animator->state, "IdleHandUp");
 }
 
@@ -147,7 +147,7 @@ TEST_P(ModelCut, DeathAndDanceCutIntoTheThrowAndNoEndFollows) {
   w.Run(1);
   EXPECT_EQ(animator->state, GetParam().trigger);
   w.Run(120);
-  EXPECT_EQ(thrower->Events(), "AttackStart");
+  EXPECT_EQ(thrower->Events(), "StartAttack");
   EXPECT_EQ(animator->state, GetParam().trigger);
   if (!GetParam().loops) {
     EXPECT_LT(At("Hips/Torso/Head").y, 0.5f);  // lying on the ground
