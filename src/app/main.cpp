@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
   }
   if (options.headless && options.width > 0) engine->screen() = {options.width, options.height};
 
+  // Headless runs keep their own calendar (from 2026-01-01 00:00 UTC), so the login stamps a run
+  // writes, and with them its trace, are the same on every run.
+  if (options.headless) engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
+
   int code = 0;
   if (options.headless) {
     // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the

@@ -12,8 +12,8 @@ namespace {
 constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
 constexpr uint64_t kLocalMark = 1ULL << 63;
 
-std::string StampNow(std::string& shown) {
-  const auto now = std::chrono::system_clock::now();
+std::string StampNow(const fw::Engine& engine, std::string& shown) {
+  const auto now = engine.Now();
   const auto since = now.time_since_epoch();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const int64_t sub = (std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() % 1000000000LL) / 100;
@@ -41,12 +41,12 @@ void Prepare::FirstLoginMark() {
   auto& prefs = Prefs(engine());
   if (prefs.HasKey(G::FIRST_LOGIN_TIME)) return;
   std::string shown;
-  prefs.SetString(G::FIRST_LOGIN_TIME, StampNow(shown));
+  prefs.SetString(G::FIRST_LOGIN_TIME, StampNow(engine(), shown));
   fw::Log::Info("Saving first login time:" + shown);
 }
 
 void Prepare::LoginMark() {
   std::string shown;
-  Prefs(engine()).SetString(G::LOGIN_TIME, StampNow(shown));
+  Prefs(engine()).SetString(G::LOGIN_TIME, StampNow(engine(), shown));
   fw::Log::Info("Saving login time:" + shown);
 }

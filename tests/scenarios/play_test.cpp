@@ -122,3 +122,22 @@ TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayScene, TheSameSeedAndInputGiveTheSameTrace) {
+  const std::string input = R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "down": [300, 900]},
+    {"frame": 80, "move": [500, 900]}, {"frame": 120, "up": [500, 900]}])";
+  auto run = [&](const std::string& name) {
+    const Outcome r = Play(FreshDataDir(name), "--frames 200 --seed 5", input, kWatch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string all;
+    for (const auto& l : r.lines) all += l.dump() + "\n";
+    return all;
+  };
+  const std::string a = run("det-a");
+  EXPECT_EQ(a, run("det-b"));
+  EXPECT_NE(a.find(R"("key":"login_time")"), std::string::npos) << "login stamps come from the run's own clock";
+}
+
+}  // namespace

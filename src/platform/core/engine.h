@@ -18,6 +18,7 @@
 // and knows nothing of Bullet, SDL or GL.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -163,6 +164,16 @@ class Engine {
     return out;
   }
 
+  // ---- the wall clock
+  /// The date and time now. A run on a fixed clock reads its start instant plus the real time the
+  /// frames have covered, so headless runs repeat whatever the day.
+  std::chrono::system_clock::time_point Now() const {
+    if (!fixedClock_) return std::chrono::system_clock::now();
+    return *fixedClock_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                              std::chrono::duration<double>(time_.unscaledTime));
+  }
+  void UseFixedClock(std::chrono::system_clock::time_point start) { fixedClock_ = start; }
+
   // ---- the frame
   /// Runs one frame that follows `realSeconds` of real time since the previous one.
   void RunFrame(double realSeconds);
@@ -238,6 +249,7 @@ class Engine {
   std::vector<DelayedCall> delayed_;
 
   std::string activeScene_;
+  std::optional<std::chrono::system_clock::time_point> fixedClock_;
   std::optional<std::string> pendingScene_;
   double physicsAccumulator_ = 0;
   bool quitRequested_ = false;
