@@ -6,6 +6,7 @@ add_library(fuseway_game STATIC
   character/parabola_path.cpp
   data/data_center.cpp
   data/g.cpp
+  flow/auto_player.cpp
   flow/game_manager.cpp
   flow/game_types.cpp
   flow/prepare.cpp

@@ -9,6 +9,7 @@
 
 #include "app/modules.h"
 #include "app/options.h"
+#include "flow/auto_player.h"
 #include "platform/audio/audio.h"
 #include "platform/core.h"
 #include "platform/core/headless.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
   // Headless runs keep their own calendar (from 2026-01-01 00:00 UTC), so the login stamps a run
   // writes, and with them its trace, are the same on every run.
   if (options.headless) engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
+  // Without a script and without a window, the autoplayer plays.
+  if (options.headless && options.inputFile.empty()) engine->AddModule(std::make_unique<AutoPlayer>());
 
   int code = 0;
   if (options.headless) {

@@ -1,0 +1,37 @@
+// The built-in autoplayer: it plays a level the way a player would, through the pointer only. It
+// taps the start control, presses to start the run, steers towards bombs on the road and lines up
+// with walls it can break, and at the result screen goes on to the next level. Headless runs
+// without an input script use it, and level checks use it to prove a level can be won.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core.h"
+
+class AutoPlayer final : public fw::EngineModule {
+ public:
+  /// `levels`: how many level results to see before asking the game to quit (0: never).
+  explicit AutoPlayer(int levels = 0) : levels_(levels) {}
+
+  void SampleInput(fw::Engine& engine) override;
+
+  int wins() const { return wins_; }
+  int losses() const { return losses_; }
+
+ private:
+  void Press(fw::Engine& engine, fw::Vector2 at);
+  void Release(fw::Engine& engine);
+  bool Tap(fw::Engine& engine, const std::string& name);
+  float TargetX(fw::Engine& engine, fw::GameObject& character) const;
+
+  int levels_;
+  int wins_ = 0;
+  int losses_ = 0;
+  bool held_ = false;
+  bool releaseNext_ = false;
+  fw::Vector2 pointer_;
+  int64_t lastTapFrame_ = -100;
+  std::string scene_;
+  bool resultSeen_ = false;
+};
