@@ -1,5 +1,8 @@
 # The game: its components by subsystem, on the engine layer.
 add_library(fuseway_game STATIC
+  bombs/bombs_collect_control.cpp
+  bombs/fever_control.cpp
+  bombs/pick_bomb.cpp
   camera/camera_manager.cpp
   camera/fixed_follow_camera.cpp
   character/character_control.cpp

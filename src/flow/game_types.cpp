@@ -1,5 +1,8 @@
 #include "flow/game_types.h"
 
+#include "bombs/bombs_collect_control.h"
+#include "bombs/fever_control.h"
+#include "bombs/pick_bomb.h"
 #include "camera/camera_manager.h"
 #include "camera/fixed_follow_camera.h"
 #include "character/character_control.h"
@@ -13,6 +16,9 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<GameManager>();
   types.Add<GameScene>();
   types.Add<CharacterControl>();
+  types.Add<PickBomb>();
+  types.Add<BombsCollectControl>();
+  types.Add<FeverControl>();
   types.Add<PlayUI>();
   types.Add<FlyCoin>();
   types.Add<Progress>();

@@ -1,0 +1,325 @@
+// The bomb column on the runner's back. See bombs_collect_control.h for the rules; the timings
+// (bounce 0.15 s, settle at 10 units per second bottom first, fold steps 0.1 s apart, the 0.8 s
+// glow cycle) are what makes the column read as springy without hiding the count.
+#include "bombs/bombs_collect_control.h"
+
+#include "bombs/pick_bomb.h"
+#include "platform/tween/tween.h"
+
+namespace {
+constexpr float kSettleSpeed = 10;
+const fw::Color kGlowOff(0, 0, 0, 1);
+const fw::Color kGlowOn(0.9905f, 0.5964f, 0.1822f, 1);
+
+fw::Vector3 RandomTurn(fw::Engine& engine) {
+  return engine.random().insideUnitSphere() * 360.0f;
+}
+}  // namespace
+
+void BombsCollectControl::Reflect(fw::TypeBuilder<BombsCollectControl>& t) {
+  t.Field("m_fFollowSpeedX", &BombsCollectControl::m_fFollowSpeedX)
+      .Field("m_iShowCount", &BombsCollectControl::m_iShowCount)
+      .Field("m_tBombsCollectParent", &BombsCollectControl::m_tBombsCollectParent)
+      .Field("m_fNormalInterval", &BombsCollectControl::m_fNormalInterval)
+      .Field("m_fFeverInterval", &BombsCollectControl::m_fFeverInterval)
+      .Field("m_fNomralScale", &BombsCollectControl::m_fNomralScale)
+      .Field("m_fFeverScale", &BombsCollectControl::m_fFeverScale)
+      .Field("m_vPointList", &BombsCollectControl::m_vPointList)
+      .Field("m_tBombList", &BombsCollectControl::m_tBombList)
+      .Field("m_iCurrentCount", &BombsCollectControl::m_iCurrentCount)
+      .Field("m_iHideBombs", &BombsCollectControl::m_iHideBombs)
+      .Field("m_bIsDropAll", &BombsCollectControl::m_bIsDropAll)
+      .Field("m_tempBombObj", &BombsCollectControl::m_tempBombObj)
+      .Field("m_bIsFever", &BombsCollectControl::m_bIsFever)
+      .Op("InitValue", &BombsCollectControl::InitValue)
+      .Op("UpdatePointList", &BombsCollectControl::UpdatePointList)
+      .Op("UpdatePoints", &BombsCollectControl::UpdatePoints)
+      .Op("UpdateShow", &BombsCollectControl::UpdateShow)
+      .Op("AddBombs", &BombsCollectControl::AddBombs)
+      .Op("ShowTarget", &BombsCollectControl::ShowTarget)
+      .Op("HideStartBomb", &BombsCollectControl::HideStartBomb)
+      .Op("ShowStartBomb", &BombsCollectControl::ShowStartBomb)
+      .Op("HideBombs", &BombsCollectControl::HideBombs)
+      .Op("DropAllBombs", &BombsCollectControl::DropAllBombs)
+      .Op("ActiveFever", &BombsCollectControl::ActiveFever)
+      .Op("HideFever", &BombsCollectControl::HideFever)
+      .Op("UpdateBombsScale", &BombsCollectControl::UpdateBombsScale)
+      .Op("AcitveFeverBombs", &BombsCollectControl::AcitveFeverBombs);
+}
+
+void BombsCollectControl::OnFirstFrame() {
+  m_tBombList.clear();
+  m_iCurrentCount = 0;
+}
+
+void BombsCollectControl::InitValue(float interval) {
+  m_vPointList.assign(static_cast<size_t>(fw::Mathf::Max(m_iShowCount, 0)), fw::Vector3::zero());
+  UpdatePointList(interval);
+}
+
+void BombsCollectControl::UpdatePointList(float interval) {
+  const fw::Vector3 anchor = transform().position();
+  for (size_t i = 0; i < m_vPointList.size(); ++i)
+    m_vPointList[i] = anchor + fw::Vector3(0, interval * static_cast<float>(i), 0);
+}
+
+void BombsCollectControl::UpdatePoints() {
+  if (!m_bIsDropAll) UpdateShow();
+}
+
+fw::Transform* BombsCollectControl::BombAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_tBombList.size())) return nullptr;
+  return m_tBombList[static_cast<size_t>(index)].get();
+}
+
+float BombsCollectControl::TargetX(int currentIndex) const {
+  if (currentIndex <= 0) return transform().position().x;
+  return m_vPointList[static_cast<size_t>(currentIndex - 1)].x;
+}
+
+void BombsCollectControl::UpdateShow() {
+  const float factor = fw::Mathf::Min(engine().time().deltaTime * m_fFollowSpeedX, 1.0f);
+  const float anchorZ = transform().position().z;
+  const int shown = ShownCount();
+  const int slots = static_cast<int>(m_vPointList.size());
+  for (int i = 0; i < slots; ++i) {
+    fw::Vector3& slot = m_vPointList[static_cast<size_t>(i)];
+    slot.x = fw::Mathf::LerpUnclamped(slot.x, TargetX(i), factor);
+    slot.z = anchorZ;
+    if (i < shown) {
+      if (fw::Transform* bomb = BombAt(i)) bomb->SetPosition({slot.x, bomb->position().y, slot.z});
+    }
+  }
+}
+
+void BombsCollectControl::AddBombs(fw::Ref<fw::Transform> bombs) {
+  fw::Transform* bomb = bombs.get();
+  if (!bomb) return;
+  auto& tweens = fw::Tweens::Of(engine());
+  const float s = m_bIsFever ? m_fFeverScale : bomb->localScale().x;
+  bomb->SetLocalScale(fw::Vector3::zero());
+  tweens.ScaleTo(*bomb, s, 0.2f).SetDelay(0.1f);
+
+  if (auto* pick = bomb->gameObject().GetComponent<PickBomb>()) {
+    if (!m_mtBombsMaterial) m_mtBombsMaterial = pick->GetMaterial(0);
+    pick->SetMaterial(0, m_mtBombsMaterial);
+  }
+  if (m_iCurrentCount > 0) {
+    if (fw::Transform* bottom = BombAt(0)) tweens.CompleteTweensOf(*bottom);
+  }
+  m_tBombList.insert(m_tBombList.begin(), bomb);
+  ++m_iCurrentCount;
+  if (m_iCurrentCount > m_iShowCount) {
+    if (fw::Transform* over = BombAt(m_iShowCount)) over->gameObject().SetActive(false);
+    ++m_iHideBombs;
+    bomb->gameObject().SetActive(false);
+  }
+  if (m_tBombsCollectParent) bomb->SetParent(m_tBombsCollectParent.get(), true);
+  StartRoutine(UpdateAddBombsY());
+
+  if (!m_tempBombObj) {
+    fw::GameObject& copy = engine().Instantiate(bomb->gameObject());
+    copy.name = bomb->gameObject().name + " (held)";
+    copy.SetActive(false);
+    if (auto* pick = copy.GetComponent<PickBomb>()) pick->SetMaterial(0, m_mtBombsMaterial);
+    m_tempBombObj = copy;
+  }
+}
+
+fw::Routine BombsCollectControl::UpdateAddBombsY() {
+  auto& tweens = fw::Tweens::Of(engine());
+  {
+    const int n = ShownCount();
+    for (int i = 0; i < n; ++i) {
+      fw::Transform* bomb = BombAt(i);
+      if (!bomb) continue;
+      const float y = m_vPointList[static_cast<size_t>(i)].y;
+      if (i == 0) {
+        tweens.MoveY(*bomb, y, 0.15f).SetDelay(0.15f);
+      } else {
+        tweens.MoveY(*bomb, y + 0.15f * static_cast<float>(i), 0.1f);
+      }
+    }
+  }
+  co_await fw::WaitForSeconds(0.15f);
+  const int n = ShownCount();
+  for (int i = 0; i < n; ++i) {
+    if (fw::Transform* bomb = BombAt(i))
+      tweens.MoveY(*bomb, m_vPointList[static_cast<size_t>(i)].y, 1).SetSpeed(kSettleSpeed);
+  }
+}
+
+fw::Transform* BombsCollectControl::ReduceBombs() {
+  if (m_iCurrentCount < 1 || m_tBombList.empty()) return nullptr;
+  const int oldCount = m_iCurrentCount;
+  fw::Transform* removed = m_tBombList.front().get();
+  m_tBombList.erase(m_tBombList.begin());
+  --m_iCurrentCount;
+  if (m_iHideBombs > 0) {
+    if (fw::Transform* revealed = BombAt(fw::Mathf::Min(oldCount, m_iShowCount) - 1)) {
+      revealed->gameObject().SetActive(true);
+      if (!m_vPointList.empty()) revealed->SetPosition(m_vPointList.back());
+    }
+    --m_iHideBombs;
+  }
+  StartRoutine(UpdateBombsY(0));
+  return removed;
+}
+
+fw::Routine BombsCollectControl::UpdateBombsY(int startindex) {
+  auto& tweens = fw::Tweens::Of(engine());
+  const int c = static_cast<int>(m_tBombList.size());
+  for (int i = startindex; i < c; ++i) {
+    if (i < ShownCount()) {
+      if (fw::Transform* bomb = BombAt(i)) {
+        tweens.CompleteTweensOf(*bomb);
+        tweens.MoveY(*bomb, m_vPointList[static_cast<size_t>(i)].y, 1)
+            .SetSpeed(kSettleSpeed)
+            .SetDelay(0.015f * static_cast<float>(i));
+      }
+    }
+    co_await fw::WaitForSeconds(0.06f);
+  }
+}
+
+void BombsCollectControl::ShowTarget(fw::Ref<fw::Transform> flyTarget) {
+  StartRoutine(ShowTarget_(flyTarget));
+}
+
+fw::Routine BombsCollectControl::ShowTarget_(fw::Ref<fw::Transform> flyTarget) {
+  auto& tweens = fw::Tweens::Of(engine());
+  int k = static_cast<int>(m_tBombList.size()) - 1;
+  while (k > 0) {
+    if (m_tBombList.size() < 2) break;  // removals elsewhere emptied the column meanwhile
+    fw::Ref<fw::Transform> bombRef = m_tBombList[1];
+    m_tBombList.erase(m_tBombList.begin() + 1);
+    --m_iCurrentCount;
+    --k;
+    if (fw::Transform* bomb = bombRef.get()) {
+      if (fw::Transform* target = flyTarget.get()) bomb->SetParent(target->parent(), true);
+      fw::GameObject* object = &bomb->gameObject();
+      fw::Ref<fw::GameObject> objectRef = object;
+      const fw::Vector3 bottom = m_vPointList.empty() ? transform().position() : m_vPointList[0];
+      tweens.NewSequence()
+          .Append(tweens.Move(*bomb, bottom, 0.1f))
+          .Join(tweens.ScaleTo(*bomb, 0.0f, 0.1f))
+          .OnComplete([this, objectRef] {
+            if (fw::GameObject* g = objectRef.get()) engine().DestroyAtFrameEnd(*g);
+          });
+    }
+    const int shown = ShownCount();
+    for (int i = 1; i < shown; ++i) {
+      if (fw::Transform* b = BombAt(i)) b->SetPosition(m_vPointList[static_cast<size_t>(i)]);
+    }
+    co_await fw::WaitForSeconds(0.1f);
+  }
+}
+
+void BombsCollectControl::HideStartBomb(bool autoShow) {
+  if (fw::Transform* bottom = BombAt(0)) bottom->gameObject().SetActive(false);
+  if (autoShow) Invoke("ShowStartBomb", 0.2f);
+}
+
+void BombsCollectControl::ShowStartBomb() {
+  if (m_iCurrentCount == 0) {
+    // Nothing was ever carried in this level: there is no bomb to hold.
+    fw::GameObject* held = m_tempBombObj.get();
+    if (!held) return;
+    // Re-parented while still inactive, so that the pop-in below shows it (it was copied at
+    // zero scale).
+    held->transform().SetParent(m_tBombsCollectParent.get(), true);
+    m_tBombList.clear();
+    m_tBombList.emplace_back(held->transform());
+    if (!m_vPointList.empty()) held->transform().SetPosition(m_vPointList[0]);
+    m_iCurrentCount = 1;
+  }
+  fw::Transform* bottom = BombAt(0);
+  if (!bottom || bottom->gameObject().activeSelf()) return;
+  auto& tweens = fw::Tweens::Of(engine());
+  bottom->SetLocalScale(fw::Vector3::zero());
+  bottom->gameObject().SetActive(true);
+  if (bottom->childCount() > 0) tweens.RotateTo(bottom->GetChild(0), RandomTurn(engine()), 0.3f);
+  tweens.ScaleTo(*bottom, 1.5f, 0.2f);
+}
+
+void BombsCollectControl::HideBombs() {
+  if (m_tBombsCollectParent) m_tBombsCollectParent->gameObject().SetActive(false);
+}
+
+void BombsCollectControl::DropAllBombs() {
+  if (m_bIsDropAll) return;
+  m_bIsDropAll = true;
+  fw::Transform* parent = m_tBombsCollectParent.get();
+  if (!parent) return;
+  const int count = parent->childCount();
+  for (int i = 0; i < count && i < parent->childCount(); ++i) {
+    if (auto* pick = parent->GetChild(i).gameObject().GetComponent<PickBomb>()) pick->Active();
+  }
+}
+
+void BombsCollectControl::ActiveFever() {
+  m_bIsFever = true;
+  UpdatePointList(m_fFeverInterval);
+  StartRoutine(BombsScaleAnimation(CurrentScale(), m_fFeverScale));
+  StartRoutine(ColorAnimation());
+}
+
+void BombsCollectControl::HideFever() {
+  m_bIsFever = false;
+  UpdatePointList(m_fNormalInterval);
+  StartRoutine(BombsScaleAnimation(CurrentScale(), m_fNomralScale));
+}
+
+void BombsCollectControl::UpdateBombsScale(float scale) {
+  StartRoutine(BombsScaleAnimation(CurrentScale(), scale));
+}
+
+void BombsCollectControl::AcitveFeverBombs(bool active) {
+  for (int i = 0; i < m_iCurrentCount; ++i) {
+    fw::Transform* bomb = BombAt(i);
+    auto* pick = bomb ? bomb->gameObject().GetComponent<PickBomb>() : nullptr;
+    if (!pick) continue;
+    if (active) {
+      pick->FeverAnimation();
+    } else {
+      pick->StopFever();
+    }
+  }
+}
+
+fw::Routine BombsCollectControl::BombsScaleAnimation(float startScale, float targetScale) {
+  constexpr float kDuration = 1;
+  float timer = 0;
+  while (timer < kDuration) {
+    const int n = m_iCurrentCount;
+    // Without bombs there is nothing to wait on: the pass would spin through the second at once.
+    if (n == 0) co_return;
+    timer += engine().time().deltaTime;
+    const float v = fw::Mathf::Lerp(startScale, targetScale, timer / kDuration);
+    for (int i = 0; i < n; ++i) {
+      if (i >= m_iCurrentCount) continue;
+      if (fw::Transform* bomb = BombAt(i)) bomb->SetLocalScale({v, v, v});
+      co_await fw::WaitForEndOfFrame();
+    }
+  }
+}
+
+fw::Routine BombsCollectControl::ColorAnimation() {
+  constexpr float kHalf = 0.4f;
+  auto set = [this](fw::Color c) {
+    if (m_mtBombsMaterial) m_mtBombsMaterial->SetColor(fw::Material::kEmissionColor, c);
+  };
+  while (m_bIsFever) {
+    for (float timer = 0; timer < kHalf;) {
+      timer += engine().time().deltaTime;
+      set(fw::Color::Lerp(kGlowOff, kGlowOn, timer / kHalf));
+      co_await fw::WaitForEndOfFrame();
+    }
+    for (float timer = 0; timer < kHalf;) {
+      timer += engine().time().deltaTime;
+      set(fw::Color::Lerp(kGlowOn, kGlowOff, timer / kHalf));
+      co_await fw::WaitForEndOfFrame();
+    }
+  }
+  set(kGlowOff);
+}

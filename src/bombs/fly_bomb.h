@@ -1,0 +1,64 @@
+// A thrown bomb. On the road it flies straight at a wall point and, on arrival, knocks one box out
+// of that wall, or in fever mode blows the whole wall zone apart. On the finish stretch it follows
+// its own copy of the throw arc, one point per frame, until its trigger meets the glass or the
+// ground or the points run out. A bomb is started once; a second start is ignored. Spent bombs
+// stay in the scene, their model hidden, until the level is reloaded.
+#pragma once
+
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+
+class RoadWall;
+
+class FlyBomb final : public fw::Component {
+  FW_COMPONENT(FlyBomb)
+ public:
+  // Set by the level designer.
+  fw::Ref<fw::GameObject> m_objModle;
+  fw::Ref<fw::GameObject> m_objBombFx;
+  fw::Ref<fw::MeshRenderer> m_rdRender;
+
+  // Fixed speeds.
+  float m_fFlySpeed = 40;
+  float m_fFollowPathSpeed = 100;
+  float m_fAcceleration = 30;
+
+  // Run-time state.
+  fw::Ref<fw::Transform> m_target;
+  fw::Ref<RoadWall> m_wall;
+  std::vector<fw::Vector3> m_listPathPoints;
+  int m_iCurIndex = 0;
+  bool m_bIsFly = false;
+  bool m_bIsFollowPath = false;
+  bool m_bIsbomb = false;
+  bool m_bIsFever = false;
+
+  static void Reflect(fw::TypeBuilder<FlyBomb>& t);
+
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnTriggerEnter(fw::Collider& other) override;
+
+  /// Straight throw at a wall point (the runner's throws on the road).
+  void ShootFly(fw::Ref<fw::Transform> target);
+  /// Flight along the arc's points, in world space (the finish's throws).
+  void SetFlyPath(std::vector<fw::Vector3> pathList);
+  /// One frame's step along the arc.
+  void ShootFly();
+  void ChooseNextPoint();
+  void Hide();
+  /// Fever look: `scale` is the stack's fever scale.
+  void SetFeverModle(float scale);
+  void FeverAnimation();
+  /// Burst on contact: model hidden, effect shown, the arc left.
+  void Bomb();
+  /// Fever arrival: every box of the zone loose, and a blast pushes them.
+  void Explosion();
+
+ private:
+  fw::Routine FeverAnimation_();
+  void Arrive();
+};
