@@ -14,6 +14,9 @@ add_library(fuseway_game STATIC
   flow/game_types.cpp
   flow/prepare.cpp
   flow/user_input.cpp
+  level/pipe_control.cpp
+  level/road_wall.cpp
+  level/world_label.cpp
   ui/play_ui.cpp
   ui/progress.cpp
 )

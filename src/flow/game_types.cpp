@@ -8,6 +8,9 @@
 #include "character/character_control.h"
 #include "flow/game_manager.h"
 #include "flow/prepare.h"
+#include "level/pipe_control.h"
+#include "level/road_wall.h"
+#include "level/world_label.h"
 #include "ui/play_ui.h"
 #include "ui/progress.h"
 
@@ -24,4 +27,7 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<Progress>();
   types.Add<FixedFollowCamera>();
   types.Add<CameraManager>();
+  types.Add<RoadWall>();
+  types.Add<PipeControl>();
+  types.Add<WorldLabel>();
 }

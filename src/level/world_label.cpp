@@ -1,0 +1,40 @@
+#include "level/world_label.h"
+
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+void WorldLabel::Reflect(fw::TypeBuilder<WorldLabel>& t) {
+  t.Field("anchor", &WorldLabel::anchor)
+      .Field("referenceDistance", &WorldLabel::referenceDistance)
+      .Field("nearDistance", &WorldLabel::nearDistance)
+      .Field("farDistance", &WorldLabel::farDistance)
+      .Field("minScale", &WorldLabel::minScale)
+      .Field("maxScale", &WorldLabel::maxScale)
+      .Field("m_bVisible", &WorldLabel::m_bVisible);
+}
+
+void WorldLabel::OnLateFrame() {
+  const fw::Transform* point = anchor.get();
+  fw::Camera* camera = fw::Camera::main(engine());
+  fw::Canvas* canvas = transform().parent()
+                           ? transform().parent()->gameObject().GetComponent<fw::Canvas>()
+                           : nullptr;
+  if (!point || !camera || !canvas) return SetVisible(false);
+  const fw::Vector3 screen = camera->WorldToScreenPoint(point->position());
+  if (screen.z < nearDistance || screen.z > farDistance) return SetVisible(false);
+  SetVisible(true);
+  const fw::Screen& size = engine().screen();
+  const float s = canvas->scaleFactor();
+  const fw::Vector3 local{(screen.x - size.width * 0.5f) / s, (screen.y - size.height * 0.5f) / s,
+                          transform().localPosition().z};
+  transform().SetLocalPosition(local);
+  const float k = fw::Mathf::Clamp(referenceDistance / screen.z, minScale, maxScale);
+  transform().SetLocalScale({k, k, 1});
+}
+
+void WorldLabel::SetVisible(bool visible) {
+  if (m_bVisible == visible) return;
+  m_bVisible = visible;
+  for (const auto& c : gameObject().components())
+    if (auto* g = dynamic_cast<fw::Graphic*>(c.get())) g->SetEnabled(visible);
+}
