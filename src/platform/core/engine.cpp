@@ -83,7 +83,7 @@ GameObject& Engine::CloneDetached(const GameObject& original, RemapTable& map,
   return copy;
 }
 
-GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
+GameObject& Engine::CopyDetached(const GameObject& original, Transform* parent) {
   RemapTable map;
   std::vector<Component*> made;
   GameObject& copy = CloneDetached(original, map, made);
@@ -96,24 +96,18 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
     copy.transform_.parent_ = parent;
     parent->children_.push_back(&copy.transform_);
   }
+  return copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
+  GameObject& copy = CopyDetached(original, parent);
   PlaceInScene({&copy});
   return copy;
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                                 Transform* parent) {
-  RemapTable map;
-  std::vector<Component*> made;
-  GameObject& copy = CloneDetached(original, map, made);
-  for (Component* c : made) {
-    const TypeInfo& type = c->type();
-    for (const FieldInfo& f : type.fields)
-      if (f.remap) f.remap(type.self(*c), map);
-  }
-  if (parent && parent->gameObject().inScene_) {
-    copy.transform_.parent_ = parent;
-    parent->children_.push_back(&copy.transform_);
-  }
+  GameObject& copy = CopyDetached(original, parent);
   copy.transform_.SetPosition(position);
   copy.transform_.SetRotation(rotation);
   PlaceInScene({&copy});

@@ -214,6 +214,8 @@ class Engine {
   /// An object outside any scene: no callbacks until PlaceInScene.
   GameObject& NewDetached(std::string name, Transform* parent);
   GameObject& CloneDetached(const GameObject& original, RemapTable& map, std::vector<Component*>& made);
+  /// A copy outside the scene with its references remapped, under `parent` when it is in the scene.
+  GameObject& CopyDetached(const GameObject& original, Transform* parent);
   void PlaceInScene(std::vector<GameObject*> roots);
   void Register(GameObject& g);
   void UpdateState(Component& c);

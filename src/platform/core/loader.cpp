@@ -112,12 +112,7 @@ class SceneBuilder final : public ReadContext {
     const Json& t = spec["template"];
     if (!t.is_string()) Fail("\"template\" must be a resource path string");
     GameObject& original = LoadTemplate(t.get<std::string>());
-    RemapTable map;
-    std::vector<Component*> made;
-    GameObject& copy = engine_.CloneDetached(original, map, made);
-    for (Component* c : made)
-      for (const FieldInfo& f : c->type().fields)
-        if (f.remap) f.remap(c->type().self(*c), map);
+    GameObject& copy = engine_.CopyDetached(original, nullptr);
     if (parent) {
       copy.transform_.parent_ = parent;
       parent->children_.push_back(&copy.transform_);
