@@ -1,0 +1,78 @@
+// A pickup bomb: settling for the stack, the ground rule of a dropped bomb, the red pulse.
+#include "bombs/pick_bomb.h"
+
+#include <gtest/gtest.h>
+
+#include "bombs_fixture.h"
+#include "data/g.h"
+
+namespace bombs_test {
+namespace {
+
+using fw::Vector3;
+using Pickup = BombWorld;
+
+TEST_F(Pickup, PickingUpStopsTheIdleAnimationAndTheTrigger) {
+  LoadRoad();
+  fw::GameObject& bomb = MakeBomb();
+  w.Run(20);
+  auto* pick = bomb.GetComponent<PickBomb>();
+  fw::Transform& model = pick->m_objModle->transform();
+  EXPECT_NE(model.localRotation(), fw::Quaternion::identity()) << "turning on the road";
+  ASSERT_TRUE(pick->m_collider);
+  EXPECT_EQ(pick->m_collider.get(), bomb.GetComponent<fw::Collider>());
+  pick->PickUp();
+  EXPECT_FALSE(pick->m_collider->enabled());
+  EXPECT_FALSE(pick->m_animator->enabled());
+  w.Run(5);
+  EXPECT_EQ(model.localRotation(), fw::Quaternion::identity());
+  EXPECT_EQ(model.GetChild(0).localPosition(), Vector3(0, -0.24f, 0));
+}
+
+TEST_F(Pickup, OnlyTheGroundAfterADropMakesItBurst) {
+  // A bomb lying on the ground, and a body that drops onto it from a crate first.
+  LoadRoad(R"(, {"name": "Crate", "position": [5, 1, 0], "scale": [2, 0.2, 2],
+                 "components": [{"type": "BoxCollider"}]})");
+  fw::GameObject& lying = MakeBomb({0, 0.1f, 5});
+  w.Run(10);
+  auto* onRoad = lying.GetComponent<PickBomb>();
+  EXPECT_TRUE(onRoad->m_objModle->activeSelf()) << "touching the ground on the road does nothing";
+  EXPECT_FALSE(onRoad->m_objExplosionFx->activeSelf());
+
+  fw::GameObject& dropped = MakeBomb({5, 2.5f, 0});
+  auto* pick = dropped.GetComponent<PickBomb>();
+  pick->PickUp();
+  pick->Active();
+  EXPECT_TRUE(dropped.CompareTag(Tag::PickBomb));
+  int burstFrame = -1;
+  for (int f = 0; f < 240 && burstFrame < 0; ++f) {
+    w.Run(1);
+    if (pick->m_objExplosionFx->activeSelf()) burstFrame = f;
+  }
+  ASSERT_GE(burstFrame, 0) << "it reached the ground";
+  EXPECT_LT(dropped.transform().position().y, 0.5f) << "the crate (untagged) did not burst it";
+  EXPECT_FALSE(pick->m_objModle->activeSelf());
+  EXPECT_TRUE(pick->m_rigidbody->isKinematic);
+}
+
+TEST_F(Pickup, StoppingTheFeverPulseLetsItFinishItsCycleThenLeavesItBlack) {
+  LoadRoad();
+  fw::GameObject& bomb = MakeBomb();
+  auto* pick = bomb.GetComponent<PickBomb>();
+  auto emission = [&] {
+    return pick->m_rdRender->material().GetColor(fw::Material::kEmissionColor);
+  };
+  pick->FeverAnimation();
+  w.Run(11);  // twelve frame steps of the pulse, the first at once: 0.2 s, red
+  EXPECT_NEAR(emission().r, 1, 1e-4f);
+  pick->StopFever();
+  w.Run(6);
+  EXPECT_GT(emission().r, 0.2f) << "still on its way back";
+  w.Run(10);
+  EXPECT_EQ(emission(), fw::Color(0, 0, 0, 1));
+  w.Run(20);
+  EXPECT_EQ(emission(), fw::Color(0, 0, 0, 1));
+}
+
+}  // namespace
+}  // namespace bombs_test
