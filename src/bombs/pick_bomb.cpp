@@ -49,6 +49,9 @@ void PickBomb::SetMaterial(int index, std::shared_ptr<fw::Material> material) {
 }
 
 void PickBomb::Active() {
+  // No longer a pickup: its trigger comes back on right behind the runner, whose pickup contact
+  // would otherwise collect it again, dead or not.
+  gameObject().tag = "Untagged";
   if (m_collider) m_collider->SetEnabled(true);
   gameObject().SetActive(true);
   fw::Rigidbody* body = GetComponent<fw::Rigidbody>();

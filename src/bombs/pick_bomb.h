@@ -1,7 +1,8 @@
 // A bomb lying on the road. The runner picks it up by running into its trigger volume; from then on
 // the bomb stack owns it (placement, scale, the shared body material). When the runner dies the
 // stack drops every carried bomb: each becomes a falling body with a random push and bursts where
-// it meets the ground, and stays there. A bomb never returns to the road.
+// it meets the ground, and stays there, untagged: a dropped bomb is no pickup. A bomb never returns
+// to the road.
 #pragma once
 
 #include <memory>

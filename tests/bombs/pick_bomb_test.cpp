@@ -43,7 +43,7 @@ TEST_F(Pickup, OnlyTheGroundAfterADropMakesItBurst) {
   auto* pick = dropped.GetComponent<PickBomb>();
   pick->PickUp();
   pick->Active();
-  EXPECT_TRUE(dropped.CompareTag(Tag::PickBomb));
+  EXPECT_FALSE(dropped.CompareTag(Tag::PickBomb)) << "a dropped bomb is no pickup any more";
   int burstFrame = -1;
   for (int f = 0; f < 240 && burstFrame < 0; ++f) {
     w.Run(1);
