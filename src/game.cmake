@@ -17,8 +17,18 @@ add_library(fuseway_game STATIC
   level/pipe_control.cpp
   level/road_wall.cpp
   level/world_label.cpp
+  ui/audio_manager.cpp
+  ui/complete_guide.cpp
+  ui/gm_panel.cpp
+  ui/haptics.cpp
   ui/play_ui.cpp
   ui/progress.cpp
+  ui/result_ui.cpp
+  ui/settings_ui.cpp
+  ui/shop_ui.cpp
+  ui/switch.cpp
+  ui/toast.cpp
+  ui/toast_manager.cpp
 )
 target_include_directories(fuseway_game PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(fuseway_game PUBLIC fw_core fw_physics fw_storage fw_ui fw_anim fw_render fw_tween)
+target_link_libraries(fuseway_game PUBLIC fw_core fw_physics fw_storage fw_ui fw_anim fw_render fw_tween fw_audio fw_haptics)

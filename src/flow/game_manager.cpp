@@ -4,13 +4,19 @@
 #include "character/character_control.h"
 #include "data/g.h"
 #include "data/prefs.h"
+#include "ui/audio_manager.h"
+#include "ui/haptics.h"
 #include "ui/play_ui.h"
+#include "ui/result_ui.h"
+#include "ui/settings_ui.h"
 
 fw::Ref<GameManager> GameManager::instance;
 fw::Ref<GameScene> GameScene::instance;
 
 void GameManager::Reflect(fw::TypeBuilder<GameManager>& t) {
-  t.Field("playUI", &GameManager::playUI)
+  t.Field("settingsUI", &GameManager::settingsUI)
+      .Field("playUI", &GameManager::playUI)
+      .Field("resultUI", &GameManager::resultUI)
       .Field("flyCoinTemplate", &GameManager::flyCoinTemplate)
       .Field("gp", &GameManager::gp)
       .Field("curLevelData", &GameManager::curLevelData)
@@ -21,7 +27,9 @@ void GameManager::Reflect(fw::TypeBuilder<GameManager>& t) {
       .Op("GameOver", &GameManager::GameOver)
       .Op("ReloadLevel", &GameManager::ReloadLevel)
       .Op("NextLevel", &GameManager::NextLevel)
-      .Op("GoToShopScene", &GameManager::GoToShopScene);
+      .Op("ShowSettings", &GameManager::ShowSettings)
+      .Op("GoToShopScene", &GameManager::GoToShopScene)
+      .Op("ShowResult", &GameManager::ShowResult);
 }
 
 void GameManager::OnCreate() {
@@ -102,13 +110,28 @@ void GameManager::ReloadLevel() { engine().ReloadScene(); }
 void GameManager::AddLevel() { Prefs(engine()).SetInt(G::LEVEL, curLevel + 1); }
 
 void GameManager::NextLevel() {
+  PlayTapSound();
   AddLevel();
   ReloadLevel();
 }
 
-void GameManager::GoToShopScene() { engine().LoadScene(Scenes::SHOP_SCENE); }
+void GameManager::ShowSettings() {
+  PlayTapSound();
+  if (settingsUI) settingsUI->Show();
+}
+
+void GameManager::GoToShopScene() {
+  PlayTapSound();
+  engine().LoadScene(Scenes::SHOP_SCENE);
+}
+
+void GameManager::ShowResult(bool isSuccess) {
+  PlayTapSound();
+  if (resultUI) resultUI->ShowResult(isSuccess);
+}
 
 void GameManager::FlyCoins(int amount, int count, fw::Vector3 startPos) {
+  Haptics::Feedback(engine(), 0.5f);
   StartRoutine(FLyCoins_(amount, count, startPos));
 }
 
@@ -138,8 +161,10 @@ fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos) 
   if (playUI) playUI->BlowCoinText();
   co_await fw::WaitForSeconds(0.1f);
   AddMoney(amount);
-  for (auto& c : coins)
+  for (auto& c : coins) {
+    Haptics::Feedback(engine(), 0.5f);
     if (c) engine().DestroyAtFrameEnd(c->gameObject());
+  }
 }
 
 void GameScene::Reflect(fw::TypeBuilder<GameScene>& t) {

@@ -11,13 +11,17 @@
 #include "platform/core.h"
 
 class PlayUI;
+class ResultUI;
+class SettingsUI;
 
 class GameManager final : public fw::Component {
   FW_COMPONENT(GameManager)
  public:
   static fw::Ref<GameManager> instance;
 
+  fw::Ref<SettingsUI> settingsUI;
   fw::Ref<PlayUI> playUI;
+  fw::Ref<ResultUI> resultUI;
   fw::Ref<fw::GameObject> flyCoinTemplate;
   GamePhase gp = GamePhase::Prepare;
   std::unique_ptr<UserInput> userInput;
@@ -37,7 +41,10 @@ class GameManager final : public fw::Component {
   void AddMoney(int amount);
   void ReloadLevel();
   void NextLevel();
+  void ShowSettings();
   void GoToShopScene();
+  /// The result screen, success or failure; the character calls it once its run has ended.
+  void ShowResult(bool isSuccess);
   LevelData CurrentLevelData() const { return curLevelData; }
   /// Money awarded as coins flying to the counter; the amount is added when they arrive.
   void FlyCoins(int amount, int count, fw::Vector3 startPos);

@@ -11,8 +11,16 @@
 #include "level/pipe_control.h"
 #include "level/road_wall.h"
 #include "level/world_label.h"
+#include "ui/audio_manager.h"
+#include "ui/complete_guide.h"
+#include "ui/gm_panel.h"
 #include "ui/play_ui.h"
 #include "ui/progress.h"
+#include "ui/result_ui.h"
+#include "ui/settings_ui.h"
+#include "ui/shop_ui.h"
+#include "ui/switch.h"
+#include "ui/toast.h"
 
 void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<Prepare>();
@@ -25,6 +33,14 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<PlayUI>();
   types.Add<FlyCoin>();
   types.Add<Progress>();
+  types.Add<ResultUI>();
+  types.Add<SettingsUI>();
+  types.Add<Switch>();
+  types.Add<AudioManager>();
+  types.Add<Toast>();
+  types.Add<CompleteGuide>();
+  types.Add<GMPanel>();
+  types.Add<ShopUI>();
   types.Add<FixedFollowCamera>();
   types.Add<CameraManager>();
   types.Add<RoadWall>();

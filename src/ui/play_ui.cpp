@@ -2,6 +2,9 @@
 
 #include "data/g.h"
 #include "flow/game_manager.h"
+#include "ui/audio_manager.h"
+#include "ui/haptics.h"
+#include "ui/toast_manager.h"
 
 namespace {
 void SetShown(fw::GameObject* g, bool shown) {
@@ -19,6 +22,7 @@ void PlayUI::Reflect(fw::TypeBuilder<PlayUI>& t) {
       .Field("m_objCompleteGuide", &PlayUI::m_objCompleteGuide)
       .Field("guide", &PlayUI::guide)
       .Field("m_progress", &PlayUI::m_progress)
+      .Field("m_completeGuide", &PlayUI::m_completeGuide)
       .Field("m_EndShootProgress", &PlayUI::m_EndShootProgress)
       .Op("ShowTip", &PlayUI::ShowTip)
       .Op("HideTip", &PlayUI::HideTip)
@@ -28,7 +32,9 @@ void PlayUI::Reflect(fw::TypeBuilder<PlayUI>& t) {
       .Op("HideGuide", &PlayUI::HideGuide)
       .Op("ShowCompleteGuide", &PlayUI::ShowCompleteGuide)
       .Op("HideCompleteGuide", &PlayUI::HideCompleteGuide)
-      .Op("TestFlyMoney", &PlayUI::TestFlyMoney);
+      .Op("TestFlyMoney", &PlayUI::TestFlyMoney)
+      .Op("TestToast", &PlayUI::TestToast)
+      .Op("TestHapticsFeedback", &PlayUI::TestHapticsFeedback);
 }
 
 void PlayUI::UpdateUI(int curLevel) {
@@ -75,6 +81,14 @@ void PlayUI::HideCompleteGuide() {
 }
 
 void PlayUI::TestFlyMoney() {
+  PlayTapSound();
   const int amount = engine().random().Range(50, 200);
   if (GameManager::instance) GameManager::instance->FlyCoins(amount, amount / 10, transform().position());
 }
+
+void PlayUI::TestToast() {
+  PlayTapSound();
+  ToastManager::Show(engine(), "This is a test toast!", 1);
+}
+
+void PlayUI::TestHapticsFeedback(float intensity) { Haptics::Feedback(engine(), intensity); }

@@ -5,6 +5,7 @@
 #include "platform/anim/anim.h"
 #include "platform/core.h"
 #include "platform/ui/ui.h"
+#include "ui/complete_guide.h"
 #include "ui/progress.h"
 
 class FlyCoin final : public fw::Component {
@@ -31,6 +32,7 @@ class PlayUI final : public fw::Component {
   fw::Ref<fw::GameObject> m_objCompleteGuide;
   fw::Ref<fw::GameObject> guide;
   fw::Ref<Progress> m_progress;
+  fw::Ref<CompleteGuide> m_completeGuide;
   fw::Ref<Progress> m_EndShootProgress;
 
   static void Reflect(fw::TypeBuilder<PlayUI>& t);
@@ -47,4 +49,6 @@ class PlayUI final : public fw::Component {
   void ShowCompleteGuide();
   void HideCompleteGuide();
   void TestFlyMoney();
+  void TestToast();
+  void TestHapticsFeedback(float intensity);
 };

@@ -1,0 +1,68 @@
+#include "ui/audio_manager.h"
+
+#include "data/g.h"
+#include "data/prefs.h"
+
+fw::Ref<AudioManager> AudioManager::instance;
+
+void AudioManager::Reflect(fw::TypeBuilder<AudioManager>& t) {
+  t.Field("tap", &AudioManager::tap)
+      .Field("pick", &AudioManager::pick)
+      .Field("ticking", &AudioManager::ticking)
+      .Field("srcBgm", &AudioManager::srcBgm)
+      .Field("srcSfx", &AudioManager::srcSfx)
+      .Op("PlayBgm", &AudioManager::PlayBgm)
+      .Op("PauseBgm", &AudioManager::PauseBgm)
+      .Op("Tap", &AudioManager::Tap)
+      .Op("Pick", &AudioManager::Pick)
+      .Op("Tick", &AudioManager::Tick);
+}
+
+void AudioManager::OnCreate() {
+  if (!instance) {
+    instance = this;
+  } else if (instance.get() != this) {
+    engine().DestroyAtFrameEnd(gameObject());
+  }
+}
+
+void AudioManager::OnFirstFrame() {
+  // A duplicate still gets its first frame before it goes at the end of the frame.
+  if (instance.get() != this) return;
+  const auto sources = gameObject().GetComponents<fw::AudioSource>();
+  srcBgm = sources.size() > 0 ? sources[0] : nullptr;
+  srcSfx = sources.size() > 1 ? sources[1] : nullptr;
+  engine().KeepAcrossLoads(gameObject());
+}
+
+bool AudioManager::SoundOn() const { return Prefs(engine()).GetInt(G::AUDIO, 1) != 0; }
+
+void AudioManager::PlaySfx(const std::string& clip, float delay, float volumn) {
+  if (!SoundOn()) return;
+  fw::AudioSource* sfx = srcSfx.get();
+  if (!sfx) return;
+  sfx->clip = clip;
+  sfx->volume = volumn;
+  if (delay > 0)
+    sfx->PlayDelayed(delay);
+  else
+    sfx->PlayOneShot(clip);
+}
+
+void AudioManager::PlayBgm() {
+  fw::AudioSource* bgm = srcBgm.get();
+  if (!bgm) return;
+  if (SoundOn()) {
+    // A paused source resumes where it stopped; a stopped one starts from the top.
+    if (bgm->m_bPaused)
+      bgm->UnPause();
+    else if (!bgm->m_bPlaying)
+      bgm->Play();
+  } else {
+    bgm->Pause();
+  }
+}
+
+void AudioManager::PauseBgm() {
+  if (fw::AudioSource* bgm = srcBgm.get()) bgm->Pause();
+}

@@ -1,0 +1,52 @@
+// The hidden test panel of the play scene: choose any level from 1 to twice the number of level
+// roots (slider and step buttons) and go there, or switch the camera type at once (the chosen
+// type's button tinted red). It works through the game's own keys, "Level" and "CameraType", and
+// reads the game state afresh each time it is opened.
+#pragma once
+
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/ui/ui.h"
+
+class GMPanel final : public fw::Component {
+  FW_COMPONENT(GMPanel)
+ public:
+  fw::Ref<fw::Text> stipLevelText;
+  fw::Ref<fw::Slider> currentSlider;
+  /// Index 0: the button of camera type 1; index 1: the other type's.
+  std::vector<fw::Ref<fw::Image>> cameraChangeBtnsImg;
+  int MaxLevel = 1;
+  int currentLevel = 1;
+
+  static void Reflect(fw::TypeBuilder<GMPanel>& t) {
+    t.Field("stipLevelText", &GMPanel::stipLevelText)
+        .Field("currentSlider", &GMPanel::currentSlider)
+        .Field("cameraChangeBtnsImg", &GMPanel::cameraChangeBtnsImg)
+        .Field("MaxLevel", &GMPanel::MaxLevel)
+        .Field("currentLevel", &GMPanel::currentLevel)
+        .Op("ShowPanel", &GMPanel::ShowPanel)
+        .Op("HidePanel", &GMPanel::HidePanel)
+        .Op("SlierUpdate", &GMPanel::SlierUpdate)
+        .Op("AddLevelBtn", &GMPanel::AddLevelBtn)
+        .Op("ReduceLevelBtn", &GMPanel::ReduceLevelBtn)
+        .Op("StipLevelBtnOnClick", &GMPanel::StipLevelBtnOnClick)
+        .Op("ChangeCamera", &GMPanel::ChangeCamera)
+        .Op("UpdateBtns", &GMPanel::UpdateBtns);
+  }
+
+  void OnEnable() override;
+
+  void ShowPanel() { gameObject().SetActive(true); }
+  void HidePanel() { gameObject().SetActive(false); }
+  void SlierUpdate();
+  void AddLevelBtn();
+  void ReduceLevelBtn();
+  void StipLevelBtnOnClick();
+  void ChangeCamera(int tag);
+  void UpdateBtns(int tag);
+
+ private:
+  void SetSlider();
+  void UpdateCaption();
+};

@@ -1,0 +1,44 @@
+// The result screen: a success panel with the reward caption or a fail panel, over a mask. Retry
+// reloads the same level at once; next advances the stored level 0.3 s later. The first accepted
+// press sets isBtnClick and nothing clears it before the scene reloads, so a double tap, or a
+// retry and a next in quick succession, loads the scene once.
+#pragma once
+
+#include "platform/core.h"
+#include "platform/ui/ui.h"
+
+class ResultUI final : public fw::Component {
+  FW_COMPONENT(ResultUI)
+ public:
+  fw::Ref<fw::GameObject> successPanel;
+  fw::Ref<fw::GameObject> failPanel;
+  fw::Ref<fw::GameObject> resultMask;
+  fw::Ref<fw::Text> rewardText;
+  /// Shown on success only; no button adds it to the money.
+  int m_iReward = 0;
+  bool isBtnClick = false;
+
+  static void Reflect(fw::TypeBuilder<ResultUI>& t) {
+    t.Field("successPanel", &ResultUI::successPanel)
+        .Field("failPanel", &ResultUI::failPanel)
+        .Field("resultMask", &ResultUI::resultMask)
+        .Field("rewardText", &ResultUI::rewardText)
+        .Field("m_iReward", &ResultUI::m_iReward)
+        .Field("isBtnClick", &ResultUI::isBtnClick)
+        .Op("ShowResult", &ResultUI::ShowResult)
+        .Op("SuccessShow", &ResultUI::SuccessShow)
+        .Op("FailShow", &ResultUI::FailShow)
+        .Op("RetryBtnOnClick", &ResultUI::RetryBtnOnClick)
+        .Op("NextBtnOnClick", &ResultUI::NextBtnOnClick)
+        .Op("NextLevel_", &ResultUI::NextLevel_);
+  }
+
+  void OnFirstFrame() override { isBtnClick = false; }
+
+  void ShowResult(bool isSuccess);
+  void SuccessShow();
+  void FailShow();
+  void RetryBtnOnClick();
+  void NextBtnOnClick();
+  void NextLevel_();
+};

@@ -1,0 +1,22 @@
+#include "ui/settings_ui.h"
+
+#include "data/g.h"
+#include "data/prefs.h"
+
+void SettingsUI::OnFirstFrame() {
+  fw::Preferences& prefs = Prefs(engine());
+  audioOn = prefs.GetInt(G::AUDIO, 1) == 1;
+  if (!audioOn && audioSwitch) audioSwitch->Toggle();
+  hapticsOn = prefs.GetInt(G::HAPTICS, 1) == 1;
+  if (!hapticsOn && hapticsSwitch) hapticsSwitch->Toggle();
+}
+
+void SettingsUI::ToggleAudio() {
+  audioOn = !audioOn;
+  Prefs(engine()).SetInt(G::AUDIO, audioOn ? 1 : 0);
+}
+
+void SettingsUI::ToggleHaptics() {
+  hapticsOn = !hapticsOn;
+  Prefs(engine()).SetInt(G::HAPTICS, hapticsOn ? 1 : 0);
+}

@@ -1,0 +1,93 @@
+// The real play scene in-process for the interface's tests: preferences in memory, every module
+// installed, sounds recorded by a backend that notes what each source was told to play and when,
+// and taps delivered through the pointer so the scene's own button bindings run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/modules.h"
+#include "data/g.h"
+#include "data/prefs.h"
+#include "flow/game_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/haptics/haptics.h"
+#include "platform/ui/ui.h"
+#include "support/test_world.h"
+
+namespace ui_test {
+
+struct Sound {
+  fw::AudioSource::Command::Kind kind;
+  std::string clip;
+  double time;
+};
+
+class RecordingBackend final : public fw::AudioBackend {
+ public:
+  RecordingBackend(std::vector<Sound>& out, fw::Engine& engine) : out_(out), engine_(engine) {}
+  void Apply(const fw::AudioSource::Command& c, int& voice) override {
+    if (voice < 0) voice = next_++;
+    out_.push_back({c.kind, c.clip ? c.clip->name : "", engine_.time().time});
+  }
+  void SetVolume(int, float) override {}
+
+ private:
+  std::vector<Sound>& out_;
+  fw::Engine& engine_;
+  int next_ = 0;
+};
+
+class PlayScreens : public testing::Test {
+ protected:
+  void SetUp() override {
+    G::dc = DataCenter{};
+    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::app::InstallModules(w.engine(), {});
+    w.engine().GetModule<fw::AudioModule>()->SetBackend(std::make_unique<RecordingBackend>(sounds, w.engine()));
+    w.engine().OnSceneLoaded([this](const std::string&) { ++loads; });
+  }
+  /// Loads the play scene (after `stored` has set preferences) and runs its first frame.
+  void Start(const std::function<void(fw::Preferences&)>& stored = {}) {
+    if (stored) stored(prefs());
+    const fw::Status s = w.Load("PlayScene");
+    ASSERT_TRUE(s.ok()) << s.message();
+    w.Run(1);
+    loads = 0;
+  }
+  fw::Preferences& prefs() { return Prefs(w.engine()); }
+  fw::GameObject& Obj(const std::string& path) {
+    fw::GameObject* canvas = w.Find("Canvas");
+    fw::Transform* t = canvas ? canvas->transform().Find(path) : nullptr;
+    if (!t) throw std::runtime_error("no object Canvas/" + path);
+    return t->gameObject();
+  }
+  bool Shown(const std::string& path) { return Obj(path).activeInHierarchy(); }
+  /// Press and release over the element's centre, a frame apart, as a finger would.
+  void Tap(const std::string& path) {
+    const auto at = w.engine().ScreenCenterOf(Obj(path));
+    ASSERT_TRUE(at) << path;
+    w.engine().input().Queue({fw::PointerEvent::Kind::MouseDown, *at});
+    w.Run(1);
+    w.engine().input().Queue({fw::PointerEvent::Kind::MouseUp, *at});
+    w.Run(1);
+  }
+  /// Tap sounds heard so far (one-shots and delayed starts of the tap clip).
+  int Taps() const {
+    int n = 0;
+    for (const auto& s : sounds) n += s.clip == "Tap";
+    return n;
+  }
+  int Pulses(fw::HapticPulse p) { return w.engine().GetModule<fw::HapticsModule>()->pulses(p); }
+  double Now() { return w.engine().time().time; }
+
+  fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  std::vector<Sound> sounds;
+  int loads = 0;
+};
+
+}  // namespace ui_test
