@@ -79,13 +79,15 @@ float BombsCollectControl::TargetX(int currentIndex) const {
 
 void BombsCollectControl::UpdateShow() {
   const float factor = fw::Mathf::Min(engine().time().deltaTime * m_fFollowSpeedX, 1.0f);
-  const float anchorZ = transform().position().z;
+  const fw::Vector3 anchor = transform().position();
   const int shown = ShownCount();
   const int slots = static_cast<int>(m_vPointList.size());
   for (int i = 0; i < slots; ++i) {
     fw::Vector3& slot = m_vPointList[static_cast<size_t>(i)];
-    slot.x = fw::Mathf::LerpUnclamped(slot.x, TargetX(i), factor);
-    slot.z = anchorZ;
+    // TargetX, with the anchor read once per step.
+    const float tx = i == 0 ? anchor.x : m_vPointList[static_cast<size_t>(i - 1)].x;
+    slot.x = fw::Mathf::LerpUnclamped(slot.x, tx, factor);
+    slot.z = anchor.z;
     if (i < shown) {
       if (fw::Transform* bomb = BombAt(i)) bomb->SetPosition({slot.x, bomb->position().y, slot.z});
     }
