@@ -1,0 +1,70 @@
+#include "level/road_walls_control.h"
+
+#include "character/character_control.h"
+#include "level/road_wall.h"
+#include "platform/physics/physics.h"
+
+namespace {
+constexpr const char* kCharacterName = "Character";
+}
+
+void RoadWallsControl::Reflect(fw::TypeBuilder<RoadWallsControl>& t) {
+  t.Field("m_roadWalls", &RoadWallsControl::m_roadWalls)
+      .Field("m_bIsActive", &RoadWallsControl::m_bIsActive)
+      .Field("m_iRecordLastWallIndex", &RoadWallsControl::m_iRecordLastWallIndex)
+      .Op("DestroyAllWall", &RoadWallsControl::DestroyAllWall)
+      .Op("ActiveBombsExplosion", &RoadWallsControl::ActiveBombsExplosion)
+      .Op("DownWallAphla", &RoadWallsControl::DownWallAphla);
+}
+
+fw::Transform* RoadWallsControl::GetBombPoint(float xValue, float offsetArea) {
+  for (size_t i = 0; i < m_roadWalls.size(); ++i) {
+    RoadWall* wall = m_roadWalls[i].get();
+    if (!wall || !wall->IsInAreaX(xValue, offsetArea)) continue;
+    m_iRecordLastWallIndex = static_cast<int>(i);
+    if (fw::Transform* point = wall->GetBombPoint()) return point;
+  }
+  return nullptr;
+}
+
+bool RoadWallsControl::IsNoBlock() const {
+  if (m_iRecordLastWallIndex < 0 ||
+      static_cast<size_t>(m_iRecordLastWallIndex) >= m_roadWalls.size())
+    return false;
+  const RoadWall* wall = m_roadWalls[static_cast<size_t>(m_iRecordLastWallIndex)].get();
+  return wall && wall->IsNoBlock();
+}
+
+void RoadWallsControl::DestroyAllWall() {
+  for (const auto& wall : m_roadWalls)
+    if (RoadWall* w = wall.get()) w->ReduceAll();
+}
+
+void RoadWallsControl::ActiveBombsExplosion() {
+  for (const auto& wall : m_roadWalls)
+    if (RoadWall* w = wall.get()) w->ActiveExplosion();
+}
+
+void RoadWallsControl::DownWallAphla() {
+  for (const auto& wall : m_roadWalls)
+    if (RoadWall* w = wall.get()) w->SetWallAphla(0.3f);
+}
+
+void RoadWallsControl::OnTriggerEnter(fw::Collider& other) {
+  fw::GameObject& g = other.gameObject();
+  if (g.name != kCharacterName) return;
+  const float x = g.transform().position().x;
+  for (const auto& wall : m_roadWalls) {
+    RoadWall* w = wall.get();
+    if (!w || !w->IsInAreaX(x, 0)) continue;
+    if (w->IsNoBlock()) {
+      m_bIsActive = false;
+    } else if (auto* character = g.GetComponent<CharacterControl>()) {
+      character->ImpactWall();
+    }
+  }
+}
+
+void RoadWallsControl::OnTriggerExit(fw::Collider& other) {
+  if (other.gameObject().name == kCharacterName) DownWallAphla();
+}

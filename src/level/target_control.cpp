@@ -1,0 +1,65 @@
+#include "level/target_control.h"
+
+#include "character/character_control.h"
+#include "data/g.h"
+#include "level/break_glass.h"
+#include "level/chest_control.h"
+#include "platform/physics/physics.h"
+
+void TargetControl::Reflect(fw::TypeBuilder<TargetControl>& t) {
+  t.Field("m_tEndShootTarget", &TargetControl::m_tEndShootTarget)
+      .Field("m_objCelecbrateFx", &TargetControl::m_objCelecbrateFx)
+      .Field("m_endPlaneCollider", &TargetControl::m_endPlaneCollider)
+      .Field("m_glasses", &TargetControl::m_glasses)
+      .Field("chest", &TargetControl::chest)
+      .Field("m_iCurrentBreak", &TargetControl::m_iCurrentBreak)
+      .Field("character", &TargetControl::character)
+      .Op("BreakGlass", &TargetControl::BreakGlass)
+      .Op("ActiveEndPlane", &TargetControl::ActiveEndPlane)
+      .Op("ActiveEndShoot", &TargetControl::ActiveEndShoot)
+      .Op("EndShootWin", &TargetControl::EndShootWin)
+      .Op("ShowCelecbrateFx", &TargetControl::ShowCelecbrateFx);
+}
+
+void TargetControl::OnFirstFrame() {
+  m_glasses.clear();
+  for (::BreakGlass* glass : gameObject().GetComponentsInChildren<::BreakGlass>())
+    m_glasses.emplace_back(glass);
+  chest = gameObject().GetComponentInChildren<ChestControl>();
+  if (fw::Collider* plane = m_endPlaneCollider.get()) plane->SetEnabled(false);
+}
+
+void TargetControl::OnTriggerEnter(fw::Collider& other) {
+  if (!other.gameObject().CompareTag(Tag::Character)) return;
+  if (auto* c = other.gameObject().GetComponent<CharacterControl>()) character = c;
+}
+
+void TargetControl::BreakGlass() {
+  ++m_iCurrentBreak;
+  CharacterControl* c = character.get();
+  if (!c) return;
+  c->AddSpeed(m_iCurrentBreak);
+  if (m_iCurrentBreak == static_cast<int>(m_glasses.size())) c->StopAutoShoot();
+}
+
+void TargetControl::ActiveEndPlane() {
+  if (fw::Collider* plane = m_endPlaneCollider.get()) plane->SetEnabled(true);
+}
+
+fw::Vector3 TargetControl::EndShootAim() const {
+  if (const fw::Transform* aim = m_tEndShootTarget.get()) return aim->position();
+  return transform().position();
+}
+
+void TargetControl::ActiveEndShoot() {
+  if (ChestControl* c = chest.get()) c->Active();
+}
+
+void TargetControl::EndShootWin() {
+  Invoke("ShowCelecbrateFx", 0.3f);
+  if (CharacterControl* c = character.get()) c->ShowWin();
+}
+
+void TargetControl::ShowCelecbrateFx() {
+  if (fw::GameObject* fx = m_objCelecbrateFx.get()) fx->SetActive(true);
+}
