@@ -2,6 +2,7 @@
 add_library(fuseway_game STATIC
   bombs/bombs_collect_control.cpp
   bombs/fever_control.cpp
+  bombs/fly_bomb.cpp
   bombs/pick_bomb.cpp
   camera/camera_manager.cpp
   camera/fixed_follow_camera.cpp

@@ -2,6 +2,7 @@
 
 #include "bombs/bombs_collect_control.h"
 #include "bombs/fever_control.h"
+#include "bombs/fly_bomb.h"
 #include "bombs/pick_bomb.h"
 #include "camera/camera_manager.h"
 #include "camera/fixed_follow_camera.h"
@@ -30,6 +31,7 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<PickBomb>();
   types.Add<BombsCollectControl>();
   types.Add<FeverControl>();
+  types.Add<FlyBomb>();
   types.Add<PlayUI>();
   types.Add<FlyCoin>();
   types.Add<Progress>();

@@ -1,0 +1,155 @@
+// The thrown bomb against a real wall zone: the straight throw's timing and its one box, a burst on
+// the way that does not save the wall, the arc flight and its end, the ignored second start, and a
+// fever throw's look and blast.
+#include "bombs/fly_bomb.h"
+
+#include <gtest/gtest.h>
+
+#include "bombs_fixture.h"
+#include "level/road_wall.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+
+namespace bombs_test {
+namespace {
+
+using fw::Vector3;
+
+class Throw : public BombWorld {
+ protected:
+  void SetUp() override {
+    BombWorld::SetUp();
+    w.AddResource("Items/box", ReadAsset("Items/box"));
+  }
+  /// One wall of three boxes at z = 20; `extra` adds objects.
+  void LoadZone(const std::string& extra = "") {
+    LoadRoad(R"(, {"name": "Zone", "position": [0, 0, 20],
+         "children": [{"name": "Wall", "components": [{"type": "RoadWall", "m_iMaxHealth": 3,
+             "m_tBoxsParent": "Zone/Wall/Boxes", "m_objFx": "Zone/Wall/Fx"}],
+           "children": [{"name": "Boxes", "position": [0, 0.56, 0]}, {"name": "Fx"}]}]})" +
+             extra);
+    wall = w.Find("Zone/Wall")->GetComponent<RoadWall>();
+  }
+  FlyBomb& Spawn(Vector3 at) {
+    fw::GameObject* tmpl = w.engine().resources().LoadTemplate("Items/FlyBomb");
+    EXPECT_NE(tmpl, nullptr);
+    fw::GameObject& g = w.engine().Instantiate(*tmpl, at, fw::Quaternion::identity());
+    w.Run(1);  // its first frame hides the burst
+    return *g.GetComponent<FlyBomb>();
+  }
+  bool ModelShown(FlyBomb& b) { return b.m_objModle->activeSelf(); }
+  bool BurstShown(FlyBomb& b) { return b.m_objBombFx->activeSelf(); }
+
+  RoadWall* wall = nullptr;
+};
+
+TEST_F(Throw, AStraightThrowTwentyUnitsAwayTakesHalfASecondAndKnocksOutOneBox) {
+  LoadZone();
+  FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});  // the aim point is the wall + (0, 0.5, -0.5): 20 away
+  EXPECT_FALSE(BurstShown(bomb));
+  bomb.ShootFly(w.Find("Zone/Wall")->transform());
+  EXPECT_EQ(bomb.m_wall.get(), wall);
+  w.Run(29);
+  EXPECT_EQ(wall->m_iCurrentActual, 0) << "still flying after 29 frames";
+  EXPECT_TRUE(ModelShown(bomb));
+  w.Run(1);
+  EXPECT_EQ(wall->m_iCurrentActual, 1) << "arrived at 0.5 s";
+  EXPECT_FALSE(ModelShown(bomb));
+  EXPECT_TRUE(BurstShown(bomb));
+  ExpectNear(bomb.transform().position(), {0, 0.5f, 19.5f}, 1e-4f);
+  w.Run(30);
+  EXPECT_EQ(wall->m_iCurrentActual, 1) << "exactly one box";
+  EXPECT_TRUE(bomb.gameObject().activeSelf()) << "spent bombs stay in the scene";
+}
+
+TEST_F(Throw, ABurstOnTheGroundOnTheWayStillHitsTheWall) {
+  LoadZone(R"(, {"name": "Bump", "tag": "Ground", "position": [0, 0.5, 8], "scale": [4, 1, 0.2],
+                 "components": [{"type": "BoxCollider"}]})");
+  FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
+  fw::test::LogCapture log;
+  bomb.ShootFly(w.Find("Zone/Wall")->transform());
+  w.Run(18);
+  EXPECT_TRUE(bomb.m_bIsbomb) << "burst at the bump";
+  EXPECT_FALSE(ModelShown(bomb));
+  EXPECT_TRUE(BurstShown(bomb));
+  EXPECT_TRUE(log.Contains("Ground")) << "every trigger contact is logged with the other's tag";
+  EXPECT_EQ(wall->m_iCurrentActual, 0);
+  w.Run(14);
+  EXPECT_EQ(wall->m_iCurrentActual, 1);
+}
+
+TEST_F(Throw, AnArcFlightPassesOnePointPerFrameAndHidesThreeTenthsAfterTheLast) {
+  LoadZone();
+  FlyBomb& bomb = Spawn({5, 3, 0});
+  std::vector<Vector3> arc;
+  for (int i = 0; i < 10; ++i) arc.push_back({5, 3, 0.5f * static_cast<float>(i + 1)});
+  bomb.SetFlyPath(arc);
+  arc.clear();  // the bomb flies its own copy
+  EXPECT_EQ(bomb.m_listPathPoints.size(), 10u);
+  w.Run(4);
+  EXPECT_EQ(bomb.m_iCurIndex, 4);
+  ExpectNear(bomb.transform().position(), {5, 3, 2});
+  w.Run(6);
+  EXPECT_FALSE(bomb.m_bIsFollowPath) << "the last point was reached";
+  ExpectNear(bomb.transform().position(), {5, 3, 5});
+  EXPECT_TRUE(ModelShown(bomb));
+  w.Run(17);
+  EXPECT_TRUE(ModelShown(bomb));
+  w.Run(2);
+  EXPECT_FALSE(ModelShown(bomb));
+  EXPECT_FALSE(bomb.m_bIsbomb);
+  ExpectNear(bomb.transform().position(), {5, 3, 5});
+}
+
+TEST_F(Throw, ASecondStartIsIgnored) {
+  LoadZone();
+  FlyBomb& arcFirst = Spawn({5, 3, 0});
+  arcFirst.SetFlyPath({{5, 3, 1}, {5, 3, 2}});
+  arcFirst.SetFlyPath({{9, 9, 9}});
+  arcFirst.ShootFly(w.Find("Zone/Wall")->transform());
+  EXPECT_EQ(arcFirst.m_listPathPoints.size(), 2u);
+  EXPECT_FALSE(arcFirst.m_target);
+  FlyBomb& straightFirst = Spawn({0, 0.5f, -0.5f});
+  straightFirst.ShootFly(w.Find("Zone/Wall")->transform());
+  straightFirst.SetFlyPath({{9, 9, 9}});
+  EXPECT_FALSE(straightFirst.m_bIsFollowPath);
+  w.Run(40);
+  EXPECT_EQ(wall->m_iCurrentActual, 1);
+  ExpectNear(arcFirst.transform().position(), {5, 3, 2});
+}
+
+TEST_F(Throw, AFeverThrowIsBigGlowsAndBlastsTheLooseBoxes) {
+  LoadZone();
+  w.Run(1);
+  FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
+  const Vector3 fxScale = bomb.m_objBombFx->transform().localScale();
+  bomb.SetFeverModle(2.2f);
+  EXPECT_EQ(bomb.transform().localScale(), Vector3(2.2f, 2.2f, 2.2f));
+  ExpectNear(bomb.m_objBombFx->transform().localScale(), fxScale * 2.0f);
+  auto emission = [&] {
+    return bomb.m_rdRender->material().GetColor(fw::Material::kEmissionColor);
+  };
+  w.Run(23);  // 24 pulse steps: 0.4 s, orange
+  EXPECT_NEAR(emission().r, 0.9905f, 1e-3f);
+  EXPECT_NEAR(emission().g, 0.5964f, 1e-3f);
+  w.Run(24);
+  EXPECT_NEAR(emission().r, 0, 1e-3f) << "back to black after 0.8 s";
+
+  // Its arrival blasts the boxes on layer 14 that have bodies (the zone gives them theirs).
+  wall->ActiveExplosion();
+  bomb.ShootFly(w.Find("Zone/Wall")->transform());
+  w.Run(31);
+  EXPECT_FALSE(ModelShown(bomb));
+  EXPECT_EQ(wall->m_iCurrentActual, 0) << "a fever bomb knocks no single box out";
+  ASSERT_EQ(wall->m_boxList.size(), 3u);
+  w.Run(3);
+  for (auto& box : wall->m_boxList) {
+    auto* body = box->gameObject().GetComponent<fw::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->mass, 0.2f);
+    EXPECT_GT(body->velocity.z, 0.5f) << "pushed away from the blast, which is behind it";
+  }
+}
+
+}  // namespace
+}  // namespace bombs_test
