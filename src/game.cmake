@@ -2,11 +2,19 @@
 add_library(fuseway_game STATIC
   bombs/bombs_collect_control.cpp
   bombs/fever_control.cpp
-  bombs/fly_bomb.cpp
   bombs/pick_bomb.cpp
+  bombs/fly_bomb.cpp
+  level/road_walls_control.cpp
+  level/target_control.cpp
+  level/break_glass.cpp
+  level/chest_control.cpp
   camera/camera_manager.cpp
   camera/fixed_follow_camera.cpp
+  character/animation_event.cpp
+  character/character_aim.cpp
+  character/character_contacts.cpp
   character/character_control.cpp
+  character/character_throw.cpp
   character/parabola_path.cpp
   data/data_center.cpp
   data/g.cpp

@@ -1,8 +1,13 @@
+// The runner's set-up, its per-frame and per-step work, the forward run and the steering.
 #include "character/character_control.h"
 
+#include "bombs/bombs_collect_control.h"
+#include "bombs/fever_control.h"
 #include "camera/camera_manager.h"
+#include "character/animation_event.h"
 #include "flow/game_manager.h"
-#include "platform/anim/anim.h"
+#include "level/road_walls_control.h"
+#include "level/target_control.h"
 #include "ui/play_ui.h"
 
 void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
@@ -12,7 +17,7 @@ void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
       .Field("cameraFollowTarget", &CharacterControl::cameraFollowTarget)
       .Field("cameraLookAtTarget", &CharacterControl::cameraLookAtTarget)
       .Field("bloodFx", &CharacterControl::bloodFx)
-      .Field("m_animator", &CharacterControl::m_animator)
+      .Field("bombsCollectControl", &CharacterControl::bombsCollectControl)
       .Field("m_rigidbody", &CharacterControl::m_rigidbody)
       .Field("m_bIsDie", &CharacterControl::m_bIsDie)
       .Field("m_fMoveSpeedForward", &CharacterControl::m_fMoveSpeedForward)
@@ -30,8 +35,45 @@ void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
       .Field("m_fSlowDownDuration", &CharacterControl::m_fSlowDownDuration)
       .Field("m_bIsSlowDown", &CharacterControl::m_bIsSlowDown)
       .Field("m_progress", &CharacterControl::m_progress)
-      .Field("m_aniStatus", &CharacterControl::m_aniStatus)
-      .Op("StartMove", &CharacterControl::StartMove);
+      .Field("m_tHandBomb", &CharacterControl::m_tHandBomb)
+      .Field("m_animationEvent", &CharacterControl::m_animationEvent)
+      .Field("m_tBombsCollect", &CharacterControl::m_tBombsCollect)
+      .Field("m_objAddSpeedFx", &CharacterControl::m_objAddSpeedFx)
+      .Field("m_currentFaceWall", &CharacterControl::m_currentFaceWall)
+      .Field("m_fCheckInterval", &CharacterControl::m_fCheckInterval)
+      .Field("m_fCheckDistance", &CharacterControl::m_fCheckDistance)
+      .Field("m_iCollectBombCount", &CharacterControl::m_iCollectBombCount)
+      .Field("m_atkModel", &CharacterControl::m_atkModel)
+      .Field("m_fBombMaxCount_Camera", &CharacterControl::m_fBombMaxCount_Camera)
+      .Field("m_fCamerPushMaxValue", &CharacterControl::m_fCamerPushMaxValue)
+      .Field("m_fever", &CharacterControl::m_fever)
+      .Field("m_iFeverMaxBombs", &CharacterControl::m_iFeverMaxBombs)
+      .Field("m_bIsFeverModle", &CharacterControl::m_bIsFeverModle)
+      .Field("m_animator", &CharacterControl::m_animator)
+      .Field("m_pasAniamtionStatus", &CharacterControl::m_pasAniamtionStatus)
+      .Field("m_tThrowTargetPoint", &CharacterControl::m_tThrowTargetPoint)
+      .Field("m_shellPath", &CharacterControl::m_shellPath)
+      .Field("m_tShootRay", &CharacterControl::m_tShootRay)
+      .Field("m_tPathTarget", &CharacterControl::m_tPathTarget)
+      .Field("m_fThrowMoveSpeedX", &CharacterControl::m_fThrowMoveSpeedX)
+      .Field("m_fThrowMoveSpeedZ", &CharacterControl::m_fThrowMoveSpeedZ)
+      .Field("m_fStartZ", &CharacterControl::m_fStartZ)
+      .Field("m_iPathPointCount", &CharacterControl::m_iPathPointCount)
+      .Field("m_bombPath", &CharacterControl::m_bombPath)
+      .Field("m_fMinPathHeight", &CharacterControl::m_fMinPathHeight)
+      .Field("m_fMaxPathHeight", &CharacterControl::m_fMaxPathHeight)
+      .Field("m_fMaxDistance", &CharacterControl::m_fMaxDistance)
+      .Field("m_tListPathPoint", &CharacterControl::m_tListPathPoint)
+      .Field("m_vListPathPoint", &CharacterControl::m_vListPathPoint)
+      .Field("m_bIsAutoShoot", &CharacterControl::m_bIsAutoShoot)
+      .Field("m_bIsEndShoot", &CharacterControl::m_bIsEndShoot)
+      .Field("targetControl", &CharacterControl::targetControl)
+      .Op("StartMove", &CharacterControl::StartMove)
+      .Op("ImpactWall", &CharacterControl::ImpactWall)
+      .Op("AddSpeed", &CharacterControl::AddSpeed)
+      .Op("ShowWin", &CharacterControl::ShowWin)
+      .Op("StopAutoShoot", &CharacterControl::StopAutoShoot)
+      .Op("EndShoot", &CharacterControl::EndShoot);
 }
 
 void CharacterControl::OnCreate() { m_rigidbody = GetComponent<fw::Rigidbody>(); }
@@ -41,12 +83,16 @@ void CharacterControl::InitValue() {
   m_fMaxLimit = local.x + MaxLimitValue * 0.5f;
   m_fMinLimit = local.x - MaxLimitValue * 0.5f;
   m_fStartZRecord = local.z;
-  if (GameManager::instance && GameManager::instance->playUI)
+  if (GameManager::instance && GameManager::instance->playUI) {
     m_progress = GameManager::instance->playUI->m_progress;
-  if (!m_animator) m_animator = gameObject().GetComponentInChildren<fw::Animator>(true);
-  m_aniStatus = PlayerAniamtionStatus::Idle;
+    m_fever = GameManager::instance->playUI->m_feverControl;
+  }
+  m_pasAniamtionStatus = PlayerAniamtionStatus::Idle;
+  m_atkModel = AttackModel::NormalThrow;
   m_fRecordSpeed = m_fMoveSpeedForward;
+  if (m_tPathTarget) m_tPathTarget->gameObject().SetActive(false);
   if (bloodFx) bloodFx->SetActive(false);
+  InitPath();
   if (CameraManager::instance && cameraFollowTarget && cameraLookAtTarget)
     CameraManager::instance->SetFollowMessage(*cameraFollowTarget, *cameraLookAtTarget);
 }
@@ -59,7 +105,18 @@ void CharacterControl::OnFrame() {
     m_vMouseDownPoint = input.mousePosition();
     m_bLBtnDown = true;
   }
-  if (input.GetMouseButtonUp(0) && m_bLBtnDown) m_bLBtnDown = false;
+  if (m_bIsEndShoot) {
+    StopShootBomb(nullptr);
+    m_bIsEndShoot = false;
+  }
+  if (input.GetMouseButtonUp(0) && m_bLBtnDown) {
+    m_bLBtnDown = false;
+    if (m_tThrowTargetPoint) m_tThrowTargetPoint->SetLocalPosition({0, 0, m_fStartZ});
+  }
+  if (m_bIsAutoShoot) {
+    UpdateParabolaPath(false);
+    StopShootBomb(nullptr);
+  }
   if (m_bIsSlowDown) {
     m_fShootTimer += engine().time().deltaTime;
     if (m_fShootTimer > m_fSlowDownDuration) {
@@ -83,6 +140,7 @@ void CharacterControl::OnPhysicsStep() {
     HorizontalMove(pointer - m_vMouseDownPoint);
     m_vMouseDownPoint = pointer;
   }
+  if (bombsCollectControl && !bombsCollectControl->m_bIsDropAll) bombsCollectControl->UpdateShow();
   if (CameraManager::instance && CameraManager::instance->followCamera)
     CameraManager::instance->followCamera->UpdateCameraFollow();
 }
@@ -92,6 +150,7 @@ void CharacterControl::StartMove() {
   m_bIsMoveHorizontal = true;
   playerStatus = PlayerStatus::NormalMove;
   PlayNormalRunAnimation();
+  StartRoutine(CheckWall());
 }
 
 fw::Vector3 CharacterControl::BodyPosition() const {
@@ -113,7 +172,10 @@ void CharacterControl::HorizontalMove(fw::Vector3 offset) {
   if (!m_bIsMoveHorizontal) return;
   const float w = static_cast<float>(engine().screen().width);
   if (w <= 0) return;
-  CharacterMoveHorizontal(offset.x / w);
+  if (m_atkModel == AttackModel::InfiniteThrow)
+    ThrowPointMove(offset.x / w, offset.y / w);
+  else
+    CharacterMoveHorizontal(offset.x / w);
 }
 
 void CharacterControl::CharacterMoveHorizontal(float offsetValue) {
@@ -127,11 +189,3 @@ void CharacterControl::UpdateProgress() {
   if (!m_progress || MaxMoveDistance == 0) return;
   m_progress->UpdateProgress(fw::Mathf::Abs(transform().localPosition().z - m_fStartZRecord) / MaxMoveDistance);
 }
-
-void CharacterControl::SetAnimation(PlayerAniamtionStatus status, const char* trigger) {
-  if (m_aniStatus == status) return;
-  m_aniStatus = status;
-  if (m_animator) m_animator->SetTrigger(trigger);
-}
-
-void CharacterControl::PlayNormalRunAnimation() { SetAnimation(PlayerAniamtionStatus::NormalRun, "NormalRun"); }

@@ -5,6 +5,8 @@
 #include "character/character_control.h"
 #include "data/g.h"
 #include "flow/game_manager.h"
+#include "level/road_wall.h"
+#include "level/road_walls_control.h"
 
 namespace {
 
@@ -43,23 +45,51 @@ bool AutoPlayer::Tap(fw::Engine& engine, const std::string& name) {
   return true;
 }
 
-float AutoPlayer::TargetX(fw::Engine&, fw::GameObject& character) const {
-  // The level root holds the character and everything on its road.
-  fw::Transform* root = character.transform().parent();
-  if (!root) return 0;
-  std::vector<fw::GameObject*> bombs;
-  Collect(root->gameObject(), Tag::PickBomb, bombs);
+float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) const {
+  const CharacterControl* c = character.GetComponent<CharacterControl>();
   const fw::Vector3 at = character.transform().position();
-  float bestX = 0, bestZ = kLookAhead;
+  // The next wall zone still to be passed.
+  const RoadWallsControl* zone = nullptr;
+  for (const RoadWallsControl* z : engine.FindObjectsOfType<RoadWallsControl>()) {
+    const float ahead = z->transform().position().z - at.z;
+    if (z->m_bIsActive && ahead > -0.5f && (!zone || ahead < zone->transform().position().z - at.z)) zone = z;
+  }
+  const float zoneZ = zone ? zone->transform().position().z : 1e9f;
+
+  // Bombs on the road before that zone, nearest first.
+  std::vector<fw::GameObject*> bombs;
+  if (fw::Transform* root = character.transform().parent()) Collect(root->gameObject(), Tag::PickBomb, bombs);
+  const fw::GameObject* nextBomb = nullptr;
   for (fw::GameObject* b : bombs) {
     const fw::Vector3 p = b->transform().position();
-    const float ahead = p.z - at.z;
-    if (ahead > 1.0f && ahead < bestZ) {
-      bestZ = ahead;
-      bestX = p.x;
+    if (p.z - at.z > 1.0f && p.z - at.z < kLookAhead && p.z < zoneZ - 2.0f &&
+        (!nextBomb || p.z < nextBomb->transform().position().z))
+      nextBomb = b;
+  }
+
+  if (!zone || !c) return nextBomb ? nextBomb->transform().position().x : 0.0f;
+  // A lane it can pass: an open wall, or one its bombs can break (any lane, in fever mode).
+  const int carried = c->m_iCollectBombCount;
+  float bestX = at.x;
+  int bestCost = 1 << 30;
+  for (const auto& ref : zone->m_roadWalls) {
+    const RoadWall* wall = ref.get();
+    if (!wall) continue;
+    const int need = wall->IsNoBlock() ? 0 : (c->m_bIsFeverModle ? 0 : wall->m_iCurrentCount);
+    if (need > carried) continue;
+    const float x = wall->transform().position().x;
+    // Cheapest lane first (keep the bombs), then the nearest.
+    const int cost = need * 100 + static_cast<int>(std::fabs(x - at.x) * 10);
+    if (cost < bestCost) {
+      bestCost = cost;
+      bestX = x;
     }
   }
-  return bestX;
+  const bool canPass = bestCost < (1 << 30);
+  const float toZone = zoneZ - at.z;
+  // Pick up what lies on the way while there is time; line up with a passable lane when close.
+  if (nextBomb && (!canPass || toZone > 12.0f)) return nextBomb->transform().position().x;
+  return canPass ? bestX : at.x;
 }
 
 void AutoPlayer::SampleInput(fw::Engine& engine) {

@@ -6,11 +6,16 @@
 #include "bombs/pick_bomb.h"
 #include "camera/camera_manager.h"
 #include "camera/fixed_follow_camera.h"
+#include "character/animation_event.h"
 #include "character/character_control.h"
 #include "flow/game_manager.h"
 #include "flow/prepare.h"
+#include "level/break_glass.h"
+#include "level/chest_control.h"
 #include "level/pipe_control.h"
 #include "level/road_wall.h"
+#include "level/road_walls_control.h"
+#include "level/target_control.h"
 #include "level/world_label.h"
 #include "ui/audio_manager.h"
 #include "ui/complete_guide.h"
@@ -28,10 +33,11 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<GameManager>();
   types.Add<GameScene>();
   types.Add<CharacterControl>();
+  types.Add<FlyBomb>();
+  types.Add<AnimationEvent>();
   types.Add<PickBomb>();
   types.Add<BombsCollectControl>();
   types.Add<FeverControl>();
-  types.Add<FlyBomb>();
   types.Add<PlayUI>();
   types.Add<FlyCoin>();
   types.Add<Progress>();
@@ -46,6 +52,10 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<FixedFollowCamera>();
   types.Add<CameraManager>();
   types.Add<RoadWall>();
+  types.Add<RoadWallsControl>();
+  types.Add<TargetControl>();
+  types.Add<BreakGlass>();
+  types.Add<ChestControl>();
   types.Add<PipeControl>();
   types.Add<WorldLabel>();
 }

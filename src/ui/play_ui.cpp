@@ -1,5 +1,6 @@
 #include "ui/play_ui.h"
 
+#include "bombs/fever_control.h"
 #include "data/g.h"
 #include "flow/game_manager.h"
 #include "ui/audio_manager.h"
@@ -24,6 +25,7 @@ void PlayUI::Reflect(fw::TypeBuilder<PlayUI>& t) {
       .Field("m_progress", &PlayUI::m_progress)
       .Field("m_completeGuide", &PlayUI::m_completeGuide)
       .Field("m_EndShootProgress", &PlayUI::m_EndShootProgress)
+      .Field("m_feverControl", &PlayUI::m_feverControl)
       .Op("ShowTip", &PlayUI::ShowTip)
       .Op("HideTip", &PlayUI::HideTip)
       .Op("ShowNextButton", &PlayUI::ShowNextButton)

@@ -20,6 +20,8 @@ class FlyCoin final : public fw::Component {
   }
 };
 
+class FeverControl;
+
 class PlayUI final : public fw::Component {
   FW_COMPONENT(PlayUI)
  public:
@@ -34,6 +36,7 @@ class PlayUI final : public fw::Component {
   fw::Ref<Progress> m_progress;
   fw::Ref<CompleteGuide> m_completeGuide;
   fw::Ref<Progress> m_EndShootProgress;
+  fw::Ref<FeverControl> m_feverControl;
 
   static void Reflect(fw::TypeBuilder<PlayUI>& t);
 

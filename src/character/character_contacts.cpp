@@ -1,0 +1,154 @@
+// What happens to the runner because of where it is: pickups, the finish volumes, the glass and the
+// walls; the ends of a run and their report; and the animation requests.
+#include "bombs/bombs_collect_control.h"
+#include "bombs/pick_bomb.h"
+#include "camera/camera_manager.h"
+#include "character/character_control.h"
+#include "data/g.h"
+#include "flow/game_manager.h"
+#include "level/target_control.h"
+#include "platform/render/render.h"
+
+void CharacterControl::OnTriggerEnter(fw::Collider& other) {
+  fw::GameObject& g = other.gameObject();
+  if (g.CompareTag(Tag::PickBomb)) {
+    if (auto* pick = g.GetComponent<PickBomb>()) pick->PickUp();
+    StartRoutine(CollectBomb(fw::Ref<fw::Transform>(g.transform())));
+  } else if (g.CompareTag(Tag::Target)) {
+    targetControl = g.GetComponent<TargetControl>();
+    ArrivalTarget();
+  } else if (g.CompareTag(Tag::AutoShoot)) {
+    ArrivalAutoShoot();
+  } else if (g.CompareTag(Tag::EndShoot)) {
+    EndShoot();
+  } else if (g.CompareTag(Tag::EndCameraMove)) {
+    g.SetActive(false);
+    m_fMoveSpeedForward = m_fRecordSpeed;
+    if (CameraManager::instance) CameraManager::instance->GameEndShoot();
+    if (targetControl) targetControl->ActiveEndPlane();
+  }
+}
+
+void CharacterControl::OnCollisionEnter(const fw::Collision& collision) {
+  if (collision.collider && collision.collider->gameObject().CompareTag(Tag::Glass)) ArrivalGlass();
+}
+
+void CharacterControl::ArrivalTarget() {
+  if (bombsCollectControl && m_tHandBomb)
+    bombsCollectControl->StartRoutine(bombsCollectControl->ShowTarget_(fw::Ref<fw::Transform>(*m_tHandBomb)));
+  if (CameraManager::instance) CameraManager::instance->ShowCameraTarget();
+  StartRoutine(ShowTarget());
+}
+
+fw::Routine CharacterControl::ShowTarget() {
+  float timer = 0;
+  const float duration = 1.5f;
+  const float x0 = BodyPosition().x;
+  while (timer < duration) {
+    timer += engine().time().fixedDeltaTime;
+    const fw::Vector3 p = BodyPosition();
+    MoveBody({fw::Mathf::Lerp(x0, 0, timer / duration), p.y, p.z});
+    co_await fw::WaitForPhysicsStep();
+  }
+  if (m_rigidbody) {
+    m_rigidbody->constraints = fw::RigidbodyConstraints::FreezePositionX | fw::RigidbodyConstraints::FreezePositionY |
+                               fw::RigidbodyConstraints::FreezeRotation;
+  }
+  const fw::Vector3 p = BodyPosition();
+  MoveBody({0, p.y, p.z});
+}
+
+void CharacterControl::ArrivalGlass() {
+  if (m_tPathTarget)
+    if (auto* r = m_tPathTarget->gameObject().GetComponent<fw::MeshRenderer>()) r->SetEnabled(false);
+  if (m_shellPath) m_shellPath->gameObject().SetActive(false);
+  m_bIsMoveForward = false;
+  m_bIsAutoShoot = false;
+  StartRoutine(ShowArriveGlass());
+}
+
+fw::Routine CharacterControl::ShowArriveGlass() {
+  float timer = 0;
+  const float duration = 0.5f;
+  const fw::Vector3 a = transform().eulerAngles();
+  const fw::Vector3 b = a + fw::Vector3(0, 180, 0);
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    transform().SetEulerAngles(fw::Vector3::Lerp(a, b, timer / duration));
+    co_await fw::WaitForEndOfFrame();
+  }
+  transform().SetEulerAngles(b);
+  if (bombsCollectControl) bombsCollectControl->HideBombs();
+  PlayCompleteAnimation();
+  co_await fw::WaitForSeconds(2.0f);
+  ShowResult();
+}
+
+void CharacterControl::ImpactWall() {
+  m_bIsMoveForward = false;
+  m_bIsMoveHorizontal = false;
+  m_bIsDie = true;
+  if (bombsCollectControl) bombsCollectControl->DropAllBombs();
+  PlayDieAnimation();
+  StartRoutine(ShowResultAfter(2.0f));
+}
+
+fw::Routine CharacterControl::ShowResultAfter(float seconds) {
+  co_await fw::WaitForSeconds(seconds);
+  ShowResult();
+}
+
+void CharacterControl::AddSpeed(int value) {
+  m_fMoveSpeedForward = m_fRecordSpeed + m_fRecordSpeed * static_cast<float>(value) * 0.4f;
+}
+
+void CharacterControl::ShowWin() {
+  if (bombsCollectControl) bombsCollectControl->HideBombs();
+  m_bIsEndShoot = false;
+  StartRoutine(ShowWin_());
+}
+
+fw::Routine CharacterControl::ShowWin_() {
+  co_await fw::WaitForSeconds(0.3f);
+  PlayCompleteAnimation();
+  co_await fw::WaitForSeconds(4.0f - 0.3f);
+  ShowResult();
+}
+
+void CharacterControl::ShowResult() {
+  if (GameManager::instance) GameManager::instance->ShowResult(!m_bIsDie);
+}
+
+void CharacterControl::Animate(PlayerAniamtionStatus status, const char* trigger) {
+  if (m_animator) m_animator->SetTrigger(trigger);
+  m_pasAniamtionStatus = status;
+}
+
+void CharacterControl::PlayNormalRunAnimation() {
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::NormalRun) Animate(PlayerAniamtionStatus::NormalRun, "NormalRun");
+}
+
+void CharacterControl::PlayHandUpRunAnimation() {
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::HandUpRun) Animate(PlayerAniamtionStatus::HandUpRun, "HandUpRun");
+}
+
+void CharacterControl::PlayIdleAttackAnimation() {
+  // IdleAttack is never recorded, so every accepted throw fires "Atk" and restarts the clip.
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::IdleAttack) Animate(PlayerAniamtionStatus::RunAttack, "Atk");
+}
+
+void CharacterControl::PlayIdleHandUpAnimation() {
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle) Animate(PlayerAniamtionStatus::Idle, "IdleHandUp");
+}
+
+void CharacterControl::PlayDieAnimation() {
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Die) Animate(PlayerAniamtionStatus::Die, "Death");
+}
+
+void CharacterControl::PlayCompleteAnimation() {
+  if (m_animator) m_animator->SetTrigger("Dance");
+}
+
+void CharacterControl::PlayIdleAnimation() {
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle) Animate(PlayerAniamtionStatus::Idle, "Idle");
+}

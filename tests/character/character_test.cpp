@@ -1,0 +1,175 @@
+// The runner in the real play scene: pickups, throws at walls, fever mode, death at a wall, the
+// finish glide and the arc aim. Level 1's own walls, bombs and finish are switched off, and each
+// test lays out just what it needs on the empty road.
+#include <gtest/gtest.h>
+
+#include "app/modules.h"
+#include "bombs/bombs_collect_control.h"
+#include "bombs/fly_bomb.h"
+#include "bombs/pick_bomb.h"
+#include "camera/camera_manager.h"
+#include "character/animation_event.h"
+#include "character/character_control.h"
+#include "data/g.h"
+#include "flow/game_manager.h"
+#include "level/road_wall.h"
+#include "level/road_walls_control.h"
+#include "platform/storage/storage.h"
+#include "support/test_world.h"
+
+namespace {
+
+using fw::Vector3;
+using fw::test::TestWorld;
+
+class Runner : public testing::Test {
+ protected:
+  void SetUp() override {
+    G::dc = DataCenter{};
+    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::app::InstallModules(w.engine(), {});
+    ASSERT_TRUE(w.Load("PlayScene").ok());
+    w.Run(1);
+    level = &GameScene::instance->m_character->transform().parent()->gameObject();
+    // An empty road: only the runner and the ground stay.
+    for (fw::Transform* c : level->transform().children()) {
+      const std::string& n = c->gameObject().name;
+      if (n != "Character" && n != "Road" && n != "Ground" && n != "ShellPath" && n != "PathTarget")
+        c->gameObject().SetActive(false);
+    }
+    character = GameScene::instance->m_character.get();
+  }
+
+  void StartRun() {
+    GameManager::instance->GameStart();
+    w.Run(35);
+    w.engine().input().Queue({fw::PointerEvent::Kind::MouseDown, {540, 500}, 0});
+    w.Run(2);
+    w.engine().input().Queue({fw::PointerEvent::Kind::MouseUp, {540, 500}, 0});
+    w.Run(1);
+    ASSERT_TRUE(character->m_bIsMoveForward);
+  }
+
+  fw::GameObject& Place(const char* templ, Vector3 at) {
+    fw::GameObject* t = w.engine().resources().LoadTemplate(templ);
+    EXPECT_NE(t, nullptr) << templ;
+    return w.engine().Instantiate(*t, at, fw::Quaternion::identity(), &level->transform());
+  }
+
+  /// A zone of four walls at depth z, each of the given number of boxes.
+  RoadWallsControl& PlaceZone(float z, int boxes) {
+    fw::GameObject& zone = Place("Level/WallZone", {0, 0, z});
+    for (auto* wall : zone.GetComponentsInChildren<RoadWall>()) wall->m_iMaxHealth = boxes;
+    return *zone.GetComponent<RoadWallsControl>();
+  }
+
+  void RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
+    for (int i = 0; i < maxFrames && !done(); ++i) w.Run(1);
+  }
+
+  float Z() const { return character->transform().position().z; }
+
+  TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  fw::GameObject* level = nullptr;
+  CharacterControl* character = nullptr;
+};
+
+TEST_F(Runner, APickupAddsExactlyOneBombOnce) {
+  Place("Bombs/PickBomb", {0, 0, 6});
+  StartRun();
+  RunUntil([&] { return Z() > 9; });
+  EXPECT_EQ(character->m_iCollectBombCount, 1);
+  EXPECT_EQ(character->m_pasAniamtionStatus, PlayerAniamtionStatus::HandUpRun);
+  ASSERT_TRUE(character->bombsCollectControl);
+  EXPECT_EQ(character->bombsCollectControl->m_iCurrentCount, 1);
+  w.Run(30);
+  EXPECT_EQ(character->m_iCollectBombCount, 1) << "overlapping it for many steps adds nothing more";
+}
+
+TEST_F(Runner, WithoutBombsItRunsIntoTheWallAndLosesTwoSecondsLater) {
+  PlaceZone(12, 2);
+  StartRun();
+  RunUntil([&] { return character->m_bIsDie; });
+  EXPECT_TRUE(character->m_bIsDie);
+  EXPECT_FALSE(character->m_bIsSlowDown) << "no bombs: no throw, no slow-down";
+  EXPECT_EQ(character->m_pasAniamtionStatus, PlayerAniamtionStatus::Die);
+  const float z = Z();
+  w.Run(60);
+  EXPECT_NEAR(Z(), z, 1e-4f) << "nothing moves a dead runner";
+}
+
+TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
+  for (int i = 0; i < 3; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});
+  RoadWallsControl& zone = PlaceZone(22, 2);
+  StartRun();
+  RunUntil([&] { return character->m_iCollectBombCount == 3; });
+  // The wall check finds the zone, slows the run and throws: one throw per attack clip.
+  RunUntil([&] { return character->m_iCollectBombCount < 3; });
+  EXPECT_TRUE(character->m_bIsSlowDown);
+  EXPECT_NEAR(character->m_fMoveSpeedForward, 8 * character->SlowDownRatio, 1e-5f);
+  EXPECT_EQ(character->playerStatus, PlayerStatus::StopAttack);
+  EXPECT_EQ(w.engine().FindObjectsOfType<FlyBomb>().size(), 1u);
+  const int64_t first = w.engine().time().frameCount;
+  RunUntil([&] { return character->m_iCollectBombCount < 2; });
+  // The clip is 0.42 s: the next release comes no sooner than a clip later.
+  EXPECT_GE(w.engine().time().frameCount - first, 24);
+  RunUntil([&] { return Z() > 26; });
+  EXPECT_FALSE(character->m_bIsDie) << "two bombs broke the two boxes in its lane";
+  EXPECT_EQ(character->m_iCollectBombCount, 1);
+  EXPECT_FALSE(zone.m_bIsActive);
+}
+
+TEST_F(Runner, TheSixthBombStartsFeverAndAThrowClearsTheWholeZone) {
+  for (int i = 0; i < 6; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});
+  StartRun();
+  RunUntil([&] { return character->m_iCollectBombCount == 6; });
+  EXPECT_TRUE(character->m_bIsFeverModle);
+  EXPECT_NEAR(character->m_fMoveSpeedForward, 12, 1e-5f);
+  EXPECT_FLOAT_EQ(character->m_fCheckDistance, 15);
+  PlaceZone(Z() + 25, 3);
+  RunUntil([&] { return character->m_iCollectBombCount == 5; });
+  EXPECT_TRUE(character->m_bIsFeverModle) << "fever lasts until the last bomb is thrown";
+  EXPECT_FALSE(character->m_bIsSlowDown) << "no slow-down in fever mode";
+  RunUntil([&] { return Z() > 40 || character->m_bIsDie; });
+  EXPECT_FALSE(character->m_bIsDie) << "one fever throw cleared every wall of the zone";
+}
+
+TEST_F(Runner, TheCameraPullBackStopsGrowingAtTwentyBombs) {
+  StartRun();
+  auto pullFor = [&](int n) {
+    character->UpdateCameraPushPull(n);
+    w.Run(40);
+    return w.Find("Main Camera")->transform().localPosition();
+  };
+  const Vector3 at20 = pullFor(20);
+  const Vector3 at25 = pullFor(25);
+  EXPECT_NEAR((at20 - at25).magnitude(), 0, 1e-5f);
+  const Vector3 at10 = pullFor(10);
+  EXPECT_GT((at10 - at20).magnitude(), 1.9f) << "0.2 units of pull per bomb";
+}
+
+TEST_F(Runner, TheFinishGlideEndsOnTheCentreLine) {
+  StartRun();
+  // Steer off centre, then meet the finish target volume.
+  character->HorizontalMove({1080 * 0.03f * 5, 0, 0});
+  w.Run(2);
+  ASSERT_GT(std::fabs(character->transform().position().x), 0.1f);
+  fw::GameObject& target = w.engine().CreateObject("Target", &level->transform());
+  target.tag = Tag::Target;
+  target.transform().SetPosition({0, 1, Z() + 3});
+  auto& box = target.AddComponent<fw::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {8, 3, 1};
+  RunUntil([&] { return Z() > target.transform().position().z + 14; });
+  EXPECT_EQ(character->transform().position().x, 0.0f);
+  EXPECT_TRUE(character->m_bIsMoveForward) << "the run goes on along the centre line";
+}
+
+TEST_F(Runner, AimSteeringStopsThreeUnitsAhead) {
+  StartRun();
+  character->m_atkModel = AttackModel::InfiniteThrow;  // the drag now moves the aim
+  character->HorizontalMove({0, -5 * 1080.0f, 0});
+  EXPECT_FLOAT_EQ(character->m_tThrowTargetPoint->localPosition().z, 3);
+}
+
+}  // namespace
