@@ -21,7 +21,7 @@ struct Column {
     RegisterGameComponents(engine.types());
     runner = &engine.CreateObject("Runner").transform();
     fw::GameObject& anchor = engine.CreateObject("BombsCollect", runner);
-    anchor.transform().SetLocalPosition({0, 1.05f, -0.8f});
+    anchor.transform().SetLocalPosition({0, 1.3f, -0.8f});
     fw::GameObject& parent = engine.CreateObject("Bombs", &anchor.transform());
     stack = &anchor.AddComponent<BombsCollectControl>();
     stack->m_iShowCount = slots;

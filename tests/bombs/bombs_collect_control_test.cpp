@@ -21,7 +21,7 @@ TEST_F(Stack, SlotsRiseFromTheAnchorAtNormalSpacing) {
   LoadRoad();
   ASSERT_EQ(stack->m_vPointList.size(), 16u);
   const Vector3 anchor = stack->transform().position();
-  ExpectNear(anchor, {0, 1.05f, -0.8f});
+  ExpectNear(anchor, {0, 1.3f, -0.8f});
   for (int i = 0; i < 16; ++i)
     ExpectNear(Slot(i), anchor + Vector3(0, 0.5f * static_cast<float>(i), 0));
   EXPECT_EQ(stack->m_iCurrentCount, 0);
@@ -134,7 +134,7 @@ TEST_F(Stack, TheColumnTrailsTheAnchorSidewaysLevelByLevel) {
   EXPECT_NEAR(Slot(2).x, factor * factor * factor, 1e-5f);
   EXPECT_NEAR(Bomb(0).position().x, Slot(0).x, 1e-5f);
   EXPECT_NEAR(Slot(0).z, stack->transform().position().z, 1e-6f) << "z follows exactly";
-  EXPECT_NEAR(Slot(1).y, 1.05f + 0.5f, 1e-5f) << "the layout leaves heights alone";
+  EXPECT_NEAR(Slot(1).y, 1.3f + 0.5f, 1e-5f) << "the layout leaves heights alone";
   w.Run(120);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(Slot(i).x, 1, 1e-3f) << i;
 }
