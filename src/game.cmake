@@ -2,12 +2,8 @@
 add_library(fuseway_game STATIC
   bombs/bombs_collect_control.cpp
   bombs/fever_control.cpp
-  bombs/pick_bomb.cpp
   bombs/fly_bomb.cpp
-  level/road_walls_control.cpp
-  level/target_control.cpp
-  level/break_glass.cpp
-  level/chest_control.cpp
+  bombs/pick_bomb.cpp
   camera/camera_manager.cpp
   camera/fixed_follow_camera.cpp
   character/animation_event.cpp
@@ -23,8 +19,12 @@ add_library(fuseway_game STATIC
   flow/game_types.cpp
   flow/prepare.cpp
   flow/user_input.cpp
+  level/break_glass.cpp
+  level/chest_control.cpp
   level/pipe_control.cpp
   level/road_wall.cpp
+  level/road_walls_control.cpp
+  level/target_control.cpp
   level/world_label.cpp
   ui/audio_manager.cpp
   ui/complete_guide.cpp

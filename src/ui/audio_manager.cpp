@@ -35,7 +35,9 @@ void AudioManager::OnFirstFrame() {
   engine().KeepAcrossLoads(gameObject());
 }
 
-bool AudioManager::SoundOn() const { return Prefs(engine()).GetInt(G::AUDIO, 1) != 0; }
+bool AudioManager::SoundOn() const {
+  return Prefs(engine()).GetInt(G::AUDIO, 1) != 0;
+}
 
 void AudioManager::PlaySfx(const std::string& clip, float delay, float volumn) {
   if (!SoundOn()) return;

@@ -23,7 +23,8 @@ void GMPanel::OnEnable() {
 void GMPanel::SlierUpdate() {
   const float value = currentSlider ? currentSlider->value : 0.0f;
   // nearbyint rounds exact halves to the even neighbour.
-  currentLevel = std::max(1, static_cast<int>(std::nearbyint(value * static_cast<float>(MaxLevel))));
+  currentLevel =
+      std::max(1, static_cast<int>(std::nearbyint(value * static_cast<float>(MaxLevel))));
   UpdateCaption();
 }
 
@@ -57,8 +58,10 @@ void GMPanel::ChangeCamera(int tag) {
 void GMPanel::UpdateBtns(int tag) {
   const fw::Color red(1, 0, 0, 1);
   const fw::Color white(1, 1, 1, 1);
-  if (cameraChangeBtnsImg.size() > 0 && cameraChangeBtnsImg[0]) cameraChangeBtnsImg[0]->color = tag == 1 ? red : white;
-  if (cameraChangeBtnsImg.size() > 1 && cameraChangeBtnsImg[1]) cameraChangeBtnsImg[1]->color = tag == 1 ? white : red;
+  if (cameraChangeBtnsImg.size() > 0 && cameraChangeBtnsImg[0])
+    cameraChangeBtnsImg[0]->color = tag == 1 ? red : white;
+  if (cameraChangeBtnsImg.size() > 1 && cameraChangeBtnsImg[1])
+    cameraChangeBtnsImg[1]->color = tag == 1 ? white : red;
 }
 
 void GMPanel::SetSlider() {

@@ -19,7 +19,9 @@ HapticIntensity Haptics::LevelOf(float intensity) {
   return static_cast<HapticIntensity>(level);
 }
 
-void Haptics::Feedback(fw::Engine& engine, float intensity) { Feedback(engine, LevelOf(intensity)); }
+void Haptics::Feedback(fw::Engine& engine, float intensity) {
+  Feedback(engine, LevelOf(intensity));
+}
 
 void Haptics::Feedback(fw::Engine& engine, HapticIntensity hapticIntensity) {
   if (Prefs(engine).GetInt(G::HAPTICS, 1) == 0) return;

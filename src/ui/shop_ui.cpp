@@ -6,7 +6,8 @@
 void ShopUI::OnFirstFrame() {
   // The store may not have been read yet when the shop is the first scene of a run.
   if (!G::dc.hasGameData) {
-    if (fw::Status s = G::dc.Load(engine()); !s.ok()) engine().ReportDataError("game data: " + s.message());
+    if (fw::Status s = G::dc.Load(engine()); !s.ok())
+      engine().ReportDataError("game data: " + s.message());
   }
   if (coinText) coinText->text = G::FormatNum(G::dc.GetMoney());
 }

@@ -21,8 +21,9 @@ void ToastManager::Prepare(fw::Engine& engine) {
 void ToastManager::Show(fw::Engine& engine, const std::string& text, float duration) {
   Prepare(engine);
   if (!theToast || !curToast) {
-    fw::Log::Warning("toast: scene '" + engine.activeScene() +
-                     "' has no \"Canvas\" with a direct child \"Toast\" carrying a Toast; not shown: " + text);
+    fw::Log::Warning(
+        "toast: scene '" + engine.activeScene() +
+        "' has no \"Canvas\" with a direct child \"Toast\" carrying a Toast; not shown: " + text);
     return;
   }
   theToast->SetAsLastSibling();

@@ -1,8 +1,8 @@
 // The hidden level panel: its range from the scene's level roots, the step buttons and slider at
 // their ends, the go button, and the camera buttons.
+#include "ui/gm_panel.h"
 #include "camera/camera_manager.h"
 #include "play_screens.h"
-#include "ui/gm_panel.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ class LevelPanel : public PlayScreens {
   std::string caption() { return Obj("GMPanel/Card/LevelText").GetComponent<fw::Text>()->text; }
   fw::Slider& slider() { return *Obj("GMPanel/Card/Slider").GetComponent<fw::Slider>(); }
   fw::Color buttonColor(int i) {
-    return Obj(i == 0 ? "GMPanel/Card/Camera1Button" : "GMPanel/Card/Camera2Button").GetComponent<fw::Image>()->color;
+    return Obj(i == 0 ? "GMPanel/Card/Camera1Button" : "GMPanel/Card/Camera2Button")
+        .GetComponent<fw::Image>()
+        ->color;
   }
   int roots() { return static_cast<int>(GameScene::instance->levels.size()); }
 };
@@ -60,7 +62,8 @@ TEST_F(LevelPanel, StepsAndTheSliderStayWithinOneAndTheTop) {
   const struct {
     float value;
     int level;
-  } cases[] = {{0, 1}, {0.01f, 1}, {1, top}, {0.25f, 2}, {0.75f, 4}, {0.5f, 3}};  // 1.5 and 4.5: to even
+  } cases[] = {{0, 1},     {0.01f, 1}, {1, top},
+               {0.25f, 2}, {0.75f, 4}, {0.5f, 3}};  // 1.5 and 4.5: to even
   for (const auto& c : cases) {
     slider().SetValue(c.value);
     EXPECT_EQ(panel.currentLevel, c.level) << c.value;
@@ -80,7 +83,8 @@ TEST_F(LevelPanel, GoStoresTheLevelAndReloadsOntoItsRoot) {
   // Level 5 cycles back onto the roots: root (5 - 1) mod N.
   const int n = roots();
   for (int i = 0; i < n; ++i)
-    EXPECT_EQ(GameScene::instance->levels[static_cast<size_t>(i)]->activeSelf(), i == (5 - 1) % n) << i;
+    EXPECT_EQ(GameScene::instance->levels[static_cast<size_t>(i)]->activeSelf(), i == (5 - 1) % n)
+        << i;
   EXPECT_FALSE(Shown("GMPanel")) << "a fresh scene, the panel hidden again";
 }
 
@@ -97,7 +101,8 @@ TEST_F(LevelPanel, CameraButtonsSwitchAtOnceAndIgnoreTheStoredType) {
   // The stored type again: no update and no recolouring, even of buttons tinted by hand.
   Obj("GMPanel/Card/Camera1Button").GetComponent<fw::Image>()->color = kRed;
   int writes = 0;
-  w.engine().OnPreferenceWritten([&](const std::string& key, const fw::Json&) { writes += key == G::CAMERA_TYPE; });
+  w.engine().OnPreferenceWritten(
+      [&](const std::string& key, const fw::Json&) { writes += key == G::CAMERA_TYPE; });
   Tap("GMPanel/Card/Camera2Button");
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(buttonColor(0), kRed);

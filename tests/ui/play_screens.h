@@ -48,7 +48,8 @@ class PlayScreens : public testing::Test {
     G::dc = DataCenter{};
     w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
-    w.engine().GetModule<fw::AudioModule>()->SetBackend(std::make_unique<RecordingBackend>(sounds, w.engine()));
+    w.engine().GetModule<fw::AudioModule>()->SetBackend(
+        std::make_unique<RecordingBackend>(sounds, w.engine()));
     w.engine().OnSceneLoaded([this](const std::string&) { ++loads; });
   }
   /// Loads the play scene (after `stored` has set preferences) and runs its first frame.

@@ -15,7 +15,8 @@ TEST_F(ResultScreen, ShowsThePanelOfTheOutcomeOverTheMask) {
     bool success;
     const char* shown;
     const char* hidden;
-  } cases[] = {{true, "Result/SuccessPanel", "Result/FailPanel"}, {false, "Result/FailPanel", "Result/SuccessPanel"}};
+  } cases[] = {{true, "Result/SuccessPanel", "Result/FailPanel"},
+               {false, "Result/FailPanel", "Result/SuccessPanel"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.success);
     Start();

@@ -9,8 +9,7 @@ namespace {
 TEST(SettingsRun, TheSoundSettingOutlivesTheProcessAndHapticsStartOnce) {
   const std::string data = scenario::Scratch("settings");
   const std::string open = R"({"frame": 20, "tap": "Canvas/HUD/Tip/SettingsButton"})";
-  scenario::Run first = scenario::Play(data, "--frames 90",
-                                       "[" + open + R"(,
+  scenario::Run first = scenario::Play(data, "--frames 90", "[" + open + R"(,
       {"frame": 30, "tap": "Canvas/Settings/Card/SoundRow/AudioSwitch"},
       {"frame": 40, "tap": "Canvas/Settings/Card/DoneButton"},
       {"frame": 50, "tap": "Canvas/HUD/TestHapticsFeedback"},
@@ -19,14 +18,17 @@ TEST(SettingsRun, TheSoundSettingOutlivesTheProcessAndHapticsStartOnce) {
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_EQ(first.Prefs("Audio"), std::vector<fw::Json>{0});
   const auto inits = std::count_if(first.lines.begin(), first.lines.end(), [](const fw::Json& l) {
-    return l["kind"] == "log" && l["text"].get<std::string>().find("Haptics::InitVibratorAndroid!") != std::string::npos;
+    return l["kind"] == "log" &&
+           l["text"].get<std::string>().find("Haptics::InitVibratorAndroid!") != std::string::npos;
   });
   EXPECT_EQ(inits, 1);
 
   scenario::Run second = scenario::Play(data, "--frames 40", "[" + open + "]", "Switch.IsOn");
   ASSERT_EQ(second.code, 0) << second.err;
-  EXPECT_EQ(second.ValueAt("Canvas/Settings/Card/SoundRow/AudioSwitch", "IsOn", 40), fw::Json(false));
-  EXPECT_EQ(second.ValueAt("Canvas/Settings/Card/HapticsRow/HapticsSwitch", "IsOn", 40), fw::Json(true));
+  EXPECT_EQ(second.ValueAt("Canvas/Settings/Card/SoundRow/AudioSwitch", "IsOn", 40),
+            fw::Json(false));
+  EXPECT_EQ(second.ValueAt("Canvas/Settings/Card/HapticsRow/HapticsSwitch", "IsOn", 40),
+            fw::Json(true));
   EXPECT_TRUE(second.Prefs("Audio").empty()) << "opening the panel writes nothing";
 }
 

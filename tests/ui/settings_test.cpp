@@ -132,7 +132,8 @@ TEST_F(Settings, OneAudioManagerLivesFromTheBootSceneThroughEveryLoad) {
   ASSERT_EQ(w.engine().activeScene(), "PlayScene");
   AudioManager* first = AudioManager::instance.get();
   ASSERT_TRUE(first);
-  EXPECT_EQ(w.engine().FindObjectsOfType<AudioManager>().size(), 1u) << "the play scene's own one went";
+  EXPECT_EQ(w.engine().FindObjectsOfType<AudioManager>().size(), 1u)
+      << "the play scene's own one went";
   EXPECT_TRUE(first->srcBgm && first->srcSfx && first->srcBgm != first->srcSfx);
   GameManager::instance->ReloadLevel();
   w.Run(2);
@@ -150,10 +151,14 @@ TEST(HapticLevels, StrengthsMapToThreeLevels) {
     float intensity;
     HapticIntensity level;
   } cases[] = {
-      {0, HapticIntensity::Light},       {0.32f, HapticIntensity::Light},
-      {0.33f, HapticIntensity::Medium},  {0.5f, HapticIntensity::Medium},
-      {-0.5f, HapticIntensity::Medium},  {0.66f, HapticIntensity::Heavy},
-      {5, HapticIntensity::Heavy},       {1e30f, HapticIntensity::Heavy},
+      {0, HapticIntensity::Light},
+      {0.32f, HapticIntensity::Light},
+      {0.33f, HapticIntensity::Medium},
+      {0.5f, HapticIntensity::Medium},
+      {-0.5f, HapticIntensity::Medium},
+      {0.66f, HapticIntensity::Heavy},
+      {5, HapticIntensity::Heavy},
+      {1e30f, HapticIntensity::Heavy},
       {std::numeric_limits<float>::infinity(), HapticIntensity::Heavy},
       {std::nanf(""), HapticIntensity::Light},
   };

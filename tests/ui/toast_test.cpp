@@ -29,7 +29,11 @@ TEST_F(Toasts, TheTestToastFadesInHoldsForASecondAndFadesOut) {
   EXPECT_EQ(text(), "This is a test toast!");
   EXPECT_GT(alpha(), 0) << "the first frame already shows the first step";
   EXPECT_LT(alpha(), 0.2f);
-  EXPECT_EQ(w.Find("Canvas")->transform().GetChild(w.Find("Canvas")->transform().childCount() - 1).gameObject().name,
+  EXPECT_EQ(w.Find("Canvas")
+                ->transform()
+                .GetChild(w.Find("Canvas")->transform().childCount() - 1)
+                .gameObject()
+                .name,
             "Toast");
   float last = alpha();
   while (Now() - shown < 0.19) {
