@@ -7,6 +7,7 @@
 
 #include "data/g.h"
 #include "level/road_wall.h"
+#include "level/road_walls_control.h"
 #include "platform/tween/tween.h"
 
 namespace {
@@ -22,14 +23,6 @@ fw::Vector3 RandomTurn(fw::Engine& engine) {
   return engine.random().insideUnitSphere() * 360.0f;
 }
 
-// The wall zone among the point's ancestors, found by its reflected name and told by the name of
-// its operation, as a scene binding would: the bomb needs nothing else of the zone.
-fw::Component* ZoneOf(fw::Transform& point) {
-  for (fw::Transform* t = &point; t; t = t->parent())
-    for (const auto& c : t->gameObject().components())
-      if (c->type().name == "RoadWallsControl") return c.get();
-  return nullptr;
-}
 }  // namespace
 
 void FlyBomb::Reflect(fw::TypeBuilder<FlyBomb>& t) {
@@ -170,7 +163,8 @@ void FlyBomb::Bomb() {
 
 void FlyBomb::Explosion() {
   if (fw::Transform* target = m_target.get()) {
-    if (fw::Component* zone = ZoneOf(*target)) fw::CallOperation(*zone, "ActiveBombsExplosion");
+    if (auto* zone = target->gameObject().GetComponentInParent<RoadWallsControl>())
+      zone->ActiveBombsExplosion();
   }
   const fw::Vector3 c = transform().position() + fw::Vector3(0, 0, -1);
   for (fw::Collider* collider :

@@ -7,6 +7,7 @@
 
 #include "bombs_fixture.h"
 #include "level/road_wall.h"
+#include "level/road_walls_control.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
@@ -21,9 +22,10 @@ class Throw : public BombWorld {
     BombWorld::SetUp();
     w.AddResource("Items/box", ReadAsset("Items/box"));
   }
-  /// One wall of three boxes at z = 20; `extra` adds objects.
+  /// A zone of one wall of three boxes at z = 20; `extra` adds objects.
   void LoadZone(const std::string& extra = "") {
-    LoadRoad(R"(, {"name": "Zone", "position": [0, 0, 20],
+    LoadRoad(R"(, {"name": "Zone", "position": [0, 0, 20], "layer": 8,
+         "components": [{"type": "RoadWallsControl", "m_roadWalls": ["Zone/Wall"]}],
          "children": [{"name": "Wall", "components": [{"type": "RoadWall", "m_iMaxHealth": 3,
              "m_tBoxsParent": "Zone/Wall/Boxes", "m_objFx": "Zone/Wall/Fx"}],
            "children": [{"name": "Boxes", "position": [0, 0.56, 0]}, {"name": "Fx"}]}]})" +
@@ -118,7 +120,7 @@ TEST_F(Throw, ASecondStartIsIgnored) {
   ExpectNear(arcFirst.transform().position(), {5, 3, 2});
 }
 
-TEST_F(Throw, AFeverThrowIsBigGlowsAndBlastsTheLooseBoxes) {
+TEST_F(Throw, AFeverThrowIsBigGlowsAndBlowsTheZoneApart) {
   LoadZone();
   w.Run(1);
   FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
@@ -135,12 +137,12 @@ TEST_F(Throw, AFeverThrowIsBigGlowsAndBlastsTheLooseBoxes) {
   w.Run(24);
   EXPECT_NEAR(emission().r, 0, 1e-3f) << "back to black after 0.8 s";
 
-  // Its arrival blasts the boxes on layer 14 that have bodies (the zone gives them theirs).
-  wall->ActiveExplosion();
+  // Thrown after the zone was emptied at aim time: the arrival turns every box loose and pushes it.
+  w.Find("Zone")->GetComponent<RoadWallsControl>()->DestroyAllWall();
   bomb.ShootFly(w.Find("Zone/Wall")->transform());
   w.Run(31);
   EXPECT_FALSE(ModelShown(bomb));
-  EXPECT_EQ(wall->m_iCurrentActual, 0) << "a fever bomb knocks no single box out";
+  EXPECT_EQ(wall->m_iCurrentActual, 3) << "the zone was opened at aim time; no box is knocked out";
   ASSERT_EQ(wall->m_boxList.size(), 3u);
   w.Run(3);
   for (auto& box : wall->m_boxList) {
