@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
   // Headless runs keep their own calendar (from 2026-01-01 00:00 UTC), so the login stamps a run
   // writes, and with them its trace, are the same on every run.
   if (options.headless) engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
-  // Without a script and without a window, the autoplayer plays.
-  if (options.headless && options.inputFile.empty()) engine->AddModule(std::make_unique<AutoPlayer>());
+  // Without a script and without a window, or when asked, the autoplayer plays.
+  if ((options.headless && options.inputFile.empty()) || options.autoplay)
+    engine->AddModule(std::make_unique<AutoPlayer>());
 
   int code = 0;
   if (options.headless) {

@@ -19,6 +19,7 @@ struct Options {
   std::string traceFile;
   std::string watch;
   bool touch = false;
+  bool autoplay = false;
   int width = 0, height = 0;  // 0: the mode's default
   std::string screenshot;     // write this frame's image as PNG and exit
   int64_t screenshotFrame = 1;

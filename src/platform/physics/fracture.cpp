@@ -147,6 +147,8 @@ void GlassFracture::Initialize() {
   // A root of its own, so no parent's scale reaches the shards' colliders.
   GameObject& holder = engine().CreateObject(pane.name + " Shards");
   holder.layer = pane.layer;
+  // Built inactive: a collider enabled before its hull is set would build an empty shape.
+  holder.SetActive(false);
   shards.clear();
 
   for (size_t i = 0; i < cells.size(); ++i) {
@@ -203,6 +205,7 @@ void GlassFracture::Initialize() {
     body.mass = Mathf::Max(mass, 1e-3f) * (cell.area / totalArea);
     shards.emplace_back(shard);
   }
+  holder.SetActive(true);
 }
 
 }  // namespace fw
