@@ -56,9 +56,10 @@ class Runner : public testing::Test {
     return w.engine().Instantiate(*t, at, fw::Quaternion::identity(), &level->transform());
   }
 
-  /// A zone of four walls at depth z, each of the given number of boxes.
+  /// A zone of four walls at depth z, each of the given number of boxes, shifted so that one wall
+  /// stands squarely in the runner's lane at x = 0 (the walls are 1.2 wide).
   RoadWallsControl& PlaceZone(float z, int boxes) {
-    fw::GameObject& zone = Place("Level/WallZone", {0, 0, z});
+    fw::GameObject& zone = Place("Level/WallZone", {0.6f, 0, z});
     for (auto* wall : zone.GetComponentsInChildren<RoadWall>()) wall->m_iMaxHealth = boxes;
     return *zone.GetComponent<RoadWallsControl>();
   }
