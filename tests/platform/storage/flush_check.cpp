@@ -32,6 +32,14 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: flush_check STORE LAST_REPORTED");
   const long reported = std::strtol(argv[2], nullptr, 10);
+  if (FILE* f = std::fopen(argv[1], "rb")) {
+    std::fclose(f);
+  } else {
+    // Killed before the store file was even made (a slow start under load): nothing to check.
+    if (reported != 0) return Fail("the store is gone, but " + std::to_string(reported) + " was reported");
+    std::printf("0\n");
+    return 0;
+  }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     return Fail(std::string("cannot open: ") + sqlite3_errmsg(db));
