@@ -153,8 +153,10 @@ int main(int argc, char** argv) {
   // writes, and with them its trace, are the same on every run.
   if (options.headless) engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
   // Without a script and without a window, or when asked, the autoplayer plays.
-  if ((options.headless && options.inputFile.empty()) || options.autoplay)
-    engine->AddModule(std::make_unique<AutoPlayer>());
+  if ((options.headless && options.inputFile.empty()) || options.autoplay) {
+    const int levels = options.levels.value_or(options.headless && !options.frames ? 3 : 0);
+    engine->AddModule(std::make_unique<AutoPlayer>(levels));
+  }
 
   int code = 0;
   if (options.headless) {

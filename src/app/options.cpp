@@ -18,6 +18,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
   cli.add_flag("--touch", o.touch, "The scripted pointer is a finger, not the mouse");
   cli.add_flag("--autoplay", o.autoplay, "The built-in autoplayer plays (the default headless without --input)");
+  cli.add_option("--levels", o.levels, "The autoplayer quits after this many level results (headless default 3)")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--trace", o.traceFile, "Write a trace of the run (JSON lines)");
   cli.add_option("--watch", o.watch, "Comma list of Type.field or Object.position/euler to trace");
   std::string size;

@@ -20,6 +20,7 @@ struct Options {
   std::string watch;
   bool touch = false;
   bool autoplay = false;
+  std::optional<int> levels;  // the autoplayer stops after this many level results
   int width = 0, height = 0;  // 0: the mode's default
   std::string screenshot;     // write this frame's image as PNG and exit
   int64_t screenshotFrame = 1;

@@ -163,8 +163,13 @@ void FlyBomb::Bomb() {
 
 void FlyBomb::Explosion() {
   if (fw::Transform* target = m_target.get()) {
-    if (auto* zone = target->gameObject().GetComponentInParent<RoadWallsControl>())
+    if (auto* zone = target->gameObject().GetComponentInParent<RoadWallsControl>()) {
+      // A throw asked for before fever began claimed one box only; the blast still blows the
+      // whole zone apart, so every wall counts as open, or the runner would die at boxes it can
+      // see flying away.
+      zone->DestroyAllWall();
       zone->ActiveBombsExplosion();
+    }
   }
   const fw::Vector3 c = transform().position() + fw::Vector3(0, 0, -1);
   for (fw::Collider* collider :

@@ -46,7 +46,7 @@ bool AutoPlayer::Tap(fw::Engine& engine, const std::string& name) {
 }
 
 float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) const {
-  const CharacterControl* c = character.GetComponent<CharacterControl>();
+  const CharacterControl* c = character.GetComponent<CharacterControl>();  // may be null
   const fw::Vector3 at = character.transform().position();
   // The next wall zone still to be passed.
   const RoadWallsControl* zone = nullptr;
@@ -59,10 +59,14 @@ float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) const {
   // Bombs on the road before that zone, nearest first.
   std::vector<fw::GameObject*> bombs;
   if (fw::Transform* root = character.transform().parent()) Collect(root->gameObject(), Tag::PickBomb, bombs);
+  // The bomb that would start fever mode is not worth taking just before a wall line: fever
+  // speeds the run up so much that the throw would not land before the runner reaches the wall.
+  const bool nextStartsFever = c && !c->m_bIsFeverModle && c->m_iCollectBombCount + 1 == c->m_iFeverMaxBombs;
   const fw::GameObject* nextBomb = nullptr;
   for (fw::GameObject* b : bombs) {
     const fw::Vector3 p = b->transform().position();
-    if (p.z - at.z > 1.0f && p.z - at.z < kLookAhead && p.z < zoneZ - 2.0f &&
+    const float margin = nextStartsFever ? 16.0f : 2.0f;
+    if (p.z - at.z > 1.0f && p.z - at.z < kLookAhead && p.z < zoneZ - margin &&
         (!nextBomb || p.z < nextBomb->transform().position().z))
       nextBomb = b;
   }
@@ -98,12 +102,14 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     Release(engine);
     return;
   }
-  if (engine.activeScene() != scene_) {
-    scene_ = engine.activeScene();
-    resultSeen_ = false;
-  }
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
+  if (gm != level_.get()) {
+    // A new level (a reload creates a new game manager): start afresh, hands off the screen.
+    level_ = gm;
+    resultSeen_ = false;
+    held_ = false;
+  }
   switch (gm->gp) {
     case GamePhase::Prepare:
       if (!held_) Tap(engine, "StartButton");
@@ -116,17 +122,23 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
   }
   CharacterControl* c = GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
   if (!c) return;
-  const bool over = c->m_bIsDie;
-  if (over && c->m_bIsDie && !resultSeen_) {
-    resultSeen_ = true;
-    ++losses_;
-  }
-  if (over) {
+  // The result screen: count it once, then go on as a player would.
+  const bool won = engine.Find("SuccessPanel") != nullptr;
+  const bool lost = engine.Find("FailPanel") != nullptr;
+  if (won || lost) {
     if (held_) Release(engine);
-    // Go on from the result screen when it shows.
-    if (Tap(engine, "NextBtn") || Tap(engine, "RetryBtn")) {
+    if (!resultSeen_) {
+      resultSeen_ = true;
+      (won ? wins_ : losses_) += 1;
+      fw::Log::Info(std::string("autoplay: level ") + std::to_string(gm->curLevel) + (won ? " won" : " lost"));
       if (levels_ > 0 && wins_ + losses_ >= levels_) engine.RequestQuit();
     }
+    Tap(engine, won ? "NextButton" : "RetryButton");
+    return;
+  }
+  if (c->m_bIsDie || (!c->m_bIsMoveForward && c->m_atkModel == AttackModel::InfiniteThrow)) {
+    // Stopped at the end or fallen: hands off until the result shows.
+    if (held_) Release(engine);
     return;
   }
   if (!held_) {

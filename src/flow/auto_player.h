@@ -32,6 +32,6 @@ class AutoPlayer final : public fw::EngineModule {
   bool releaseNext_ = false;
   fw::Vector2 pointer_;
   int64_t lastTapFrame_ = -100;
-  std::string scene_;
+  fw::Ref<fw::Component> level_;  // the game manager of the level being played
   bool resultSeen_ = false;
 };

@@ -153,5 +153,18 @@ TEST_F(Throw, AFeverThrowIsBigGlowsAndBlowsTheZoneApart) {
   }
 }
 
+TEST_F(Throw, AFeverBlastOpensAZoneThatWasAimedAtBeforeFeverBegan) {
+  // The throw was asked for outside fever (one box claimed); fever began before the release, so
+  // the bomb flies with the fever look. Its blast blows the boxes apart: the walls must count open.
+  LoadZone();
+  w.Run(1);
+  wall->ReduceCount();
+  FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
+  bomb.SetFeverModle(2.2f);
+  bomb.ShootFly(w.Find("Zone/Wall")->transform());
+  w.Run(40);
+  EXPECT_TRUE(wall->IsNoBlock());
+}
+
 }  // namespace
 }  // namespace bombs_test
