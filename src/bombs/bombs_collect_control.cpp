@@ -3,17 +3,13 @@
 // glow cycle) are what makes the column read as springy without hiding the count.
 #include "bombs/bombs_collect_control.h"
 
+#include "bombs/bomb_look.h"
 #include "bombs/pick_bomb.h"
 #include "platform/tween/tween.h"
 
 namespace {
 constexpr float kSettleSpeed = 10;
-const fw::Color kGlowOff(0, 0, 0, 1);
-const fw::Color kGlowOn(0.9905f, 0.5964f, 0.1822f, 1);
-
-fw::Vector3 RandomTurn(fw::Engine& engine) {
-  return engine.random().insideUnitSphere() * 360.0f;
-}
+using bomb_look::RandomTurn;
 }  // namespace
 
 void BombsCollectControl::Reflect(fw::TypeBuilder<BombsCollectControl>& t) {
@@ -307,21 +303,10 @@ fw::Routine BombsCollectControl::BombsScaleAnimation(float startScale, float tar
 }
 
 fw::Routine BombsCollectControl::ColorAnimation() {
-  constexpr float kHalf = 0.4f;
-  auto set = [this](fw::Color c) {
-    if (m_mtBombsMaterial) m_mtBombsMaterial->SetColor(fw::Material::kEmissionColor, c);
-  };
-  while (m_bIsFever) {
-    for (float timer = 0; timer < kHalf;) {
-      timer += engine().time().deltaTime;
-      set(fw::Color::Lerp(kGlowOff, kGlowOn, timer / kHalf));
-      co_await fw::WaitForEndOfFrame();
-    }
-    for (float timer = 0; timer < kHalf;) {
-      timer += engine().time().deltaTime;
-      set(fw::Color::Lerp(kGlowOn, kGlowOff, timer / kHalf));
-      co_await fw::WaitForEndOfFrame();
-    }
-  }
-  set(kGlowOff);
+  return bomb_look::PulseGlow(
+      engine(),
+      [this](fw::Color c) {
+        if (m_mtBombsMaterial) m_mtBombsMaterial->SetColor(fw::Material::kEmissionColor, c);
+      },
+      [this] { return m_bIsFever; });
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bombs/bomb_look.h"
 #include "data/g.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
@@ -16,12 +17,7 @@ constexpr float kBlastRadius = 10;
 constexpr float kBlastForce = 150;
 constexpr float kBlastMass = 0.2f;
 constexpr float kArrivalDistance = 0.03f;
-const fw::Color kGlowOff(0, 0, 0, 1);
-const fw::Color kGlowOn(0.9905f, 0.5964f, 0.1822f, 1);
-
-fw::Vector3 RandomTurn(fw::Engine& engine) {
-  return engine.random().insideUnitSphere() * 360.0f;
-}
+using bomb_look::RandomTurn;
 
 }  // namespace
 
@@ -134,24 +130,12 @@ void FlyBomb::FeverAnimation() {
 }
 
 fw::Routine FlyBomb::FeverAnimation_() {
-  constexpr float kHalf = 0.4f;
-  fw::Material* material = m_rdRender ? &m_rdRender->material() : nullptr;
-  auto set = [&](fw::Color c) {
-    if (material && m_rdRender) material->SetColor(fw::Material::kEmissionColor, c);
-  };
-  while (!m_bIsbomb) {
-    for (float timer = 0; timer < kHalf;) {
-      timer += engine().time().deltaTime;
-      set(fw::Color::Lerp(kGlowOff, kGlowOn, timer / kHalf));
-      co_await fw::WaitForEndOfFrame();
-    }
-    for (float timer = 0; timer < kHalf;) {
-      timer += engine().time().deltaTime;
-      set(fw::Color::Lerp(kGlowOn, kGlowOff, timer / kHalf));
-      co_await fw::WaitForEndOfFrame();
-    }
-  }
-  set(kGlowOff);
+  return bomb_look::PulseGlow(
+      engine(),
+      [this](fw::Color c) {
+        if (m_rdRender) m_rdRender->material().SetColor(fw::Material::kEmissionColor, c);
+      },
+      [this] { return !m_bIsbomb; });
 }
 
 void FlyBomb::Bomb() {
