@@ -2,6 +2,7 @@
 // through headless runs of the real game with a scripted pointer.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/storage/storage.h"
 #include "scenario.h"
@@ -13,6 +14,15 @@ using Outcome = scenario::Run;
 
 constexpr const char* kWatch =
     "GameManager.gp,CharacterControl.m_bIsMoveForward,Character.position,Image.fillAmount,Text.text";
+
+int RootCount() {
+  std::ifstream in(std::string(FUSEWAY_ASSETS_DIR) + "/scenes/PlayScene.json");
+  const fw::Json scene = fw::Json::parse(in, nullptr, false);
+  for (const auto& o : scene["objects"])
+    for (const auto& c : o.value("components", fw::Json::array()))
+      if (c.value("type", "") == "GameScene") return static_cast<int>(c["levels"].size());
+  return 0;
+}
 
 std::string FreshDataDir(const std::string& name) {
   const std::string dir = scenario::Scratch(name);
@@ -87,37 +97,40 @@ TEST(PlayScene, APressOverAControlStillStartsTheRun) {
 TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
   const std::string data = FreshDataDir("levels");
   const std::string watch = "Level1.position,Level2.position,Level3.position";
-  auto boot = [&](int frames) {
-    const Outcome r = Play(data, "--frames " + std::to_string(frames), "", watch);
+  auto boot = [&](int frames, const std::string& watching) {
+    const Outcome r = Play(data, "--frames " + std::to_string(frames), "", watching);
     EXPECT_EQ(r.code, 0) << r.err;
     return r;
   };
-  Outcome r = boot(10);
+  Outcome r = boot(10, watch);
   EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{1});
   EXPECT_EQ(r.Prefs("first_login_time").size(), 1u);
   EXPECT_EQ(r.Prefs("login_time").size(), 1u);
   EXPECT_TRUE(r.ValueAt("Level1", "position", 10).has_value() && !r.ValueAt("Level1", "position", 10)->is_null());
   EXPECT_TRUE(!r.ValueAt("Level2", "position", 10).has_value() || r.ValueAt("Level2", "position", 10)->is_null());
 
-  r = boot(10);
+  r = boot(10, watch);
   EXPECT_TRUE(r.Prefs("first_login_time").empty()) << "written on the first boot only";
   EXPECT_EQ(r.Prefs("login_time").size(), 1u);
 
-  struct Case {
-    int level, root, cameraType;
-  };
-  for (const Case& c : {Case{4, 1, 2}, Case{3, 3, 1}, Case{7, 1, 1}, Case{5, 2, 2}}) {
-    SCOPED_TRACE(c.level);
+  // Levels cycle through the roots: level L plays root (L - 1) mod N; the camera type alternates
+  // every three levels.
+  const int roots = RootCount();
+  ASSERT_GE(roots, 3);
+  for (int level : {4, 3, roots + 1, roots + 4, 7}) {
+    SCOPED_TRACE(level);
+    const int root = (level - 1) % roots + 1;
+    const int cameraType = ((level - 1) / 3) % 2 + 1;
     {
       auto prefs = fw::Preferences::Open(fw::PreferencesFileIn(data));
-      prefs->SetInt("Level", c.level);
+      prefs->SetInt("Level", level);
       ASSERT_TRUE(prefs->Flush().ok());
     }
-    r = boot(10);
-    EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{c.cameraType});
-    const std::string root = "Level" + std::to_string(c.root);
-    ASSERT_TRUE(r.ValueAt(root, "position", 10).has_value());
-    EXPECT_FALSE(r.ValueAt(root, "position", 10)->is_null());
+    const std::string name = "Level" + std::to_string(root);
+    r = boot(10, name + ".position");
+    EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{cameraType});
+    ASSERT_TRUE(r.ValueAt(name, "position", 10).has_value());
+    EXPECT_FALSE(r.ValueAt(name, "position", 10)->is_null());
   }
 }
 
