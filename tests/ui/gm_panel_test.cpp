@@ -58,12 +58,13 @@ TEST_F(LevelPanel, StepsAndTheSliderStayWithinOneAndTheTop) {
 
   // The slider's value is a fraction of the top level, rounded half to even, never below 1.
   const int top = panel.MaxLevel;
-  ASSERT_EQ(top, 6) << "the cases below are for the scene's three level roots";
+  // Twice the number of level roots; the tie cases below are exact fractions of it.
+  ASSERT_EQ(top % 6, 0);
   const struct {
     float value;
     int level;
-  } cases[] = {{0, 1},     {0.01f, 1}, {1, top},
-               {0.25f, 2}, {0.75f, 4}, {0.5f, 3}};  // 1.5 and 4.5: to even
+  } cases[] = {{0, 1},          {0.01f, 1},      {1, top},
+               {1.5f / top, 2}, {4.5f / top, 4}, {0.5f, top / 2}};  // 1.5 and 4.5: to even
   for (const auto& c : cases) {
     slider().SetValue(c.value);
     EXPECT_EQ(panel.currentLevel, c.level) << c.value;
