@@ -1,5 +1,6 @@
 // Every level of the play scene is winnable: the built-in autoplayer plays each one headless,
-// through the pointer only, and must reach the success screen.
+// through the pointer only, and must reach the success screen. At 30 frames per second (the
+// physics step is the same) the check costs half as much and still plays as a player would.
 #include <filesystem>
 #include <fstream>
 
@@ -31,7 +32,7 @@ TEST_P(EveryLevel, TheAutoplayerWinsIt) {
     prefs->SetInt("Level", level);
     ASSERT_TRUE(prefs->Flush().ok());
   }
-  const scenario::Run r = scenario::Play(data, "--autoplay --levels 1 --frames 9000", "", "");
+  const scenario::Run r = scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "", "");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.Logged("autoplay: level " + std::to_string(level) + " won")) << r.err;
 }
