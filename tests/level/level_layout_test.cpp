@@ -1,10 +1,15 @@
-// Every level of the play scene, as the designer laid it out: the wall lines stand across the
-// whole band one after another with room between them, and the finish's volumes come in the order
-// the run needs them, at the end of the road.
+// Every level of the play scene, as the designer laid it out: each level file under
+// Levels/ has its root in the scene and in the scene holder's list, in number order; the wall
+// lines stand across the whole band one after another with room between them, and the finish's
+// volumes come in the order the run needs them, at the end of the road the runner measures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
 
+#include "character/character_control.h"
 #include "data/g.h"
 #include "flow/game_manager.h"
 #include "level/break_glass.h"
@@ -33,15 +38,46 @@ float ZOf(const fw::Component* c) {
   return c->transform().position().z;
 }
 
+// The level numbers of the root files under Levels/ (LevelNN.json, not their parts).
+std::set<int> LevelFiles() {
+  std::set<int> numbers;
+  const std::regex root(R"(Level(\d+)\.json)");
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(FUSEWAY_ASSETS_DIR) / "resources" / "Levels")) {
+    std::smatch m;
+    const std::string name = entry.path().filename().string();
+    if (std::regex_match(name, m, root)) numbers.insert(std::stoi(m[1].str()));
+  }
+  return numbers;
+}
+
+TEST_F(Levels, EveryLevelFileIsInTheSceneHolderInNumberOrder) {
+  const std::set<int> files = LevelFiles();
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(*files.begin(), 1);
+  EXPECT_EQ(*files.rbegin(), static_cast<int>(files.size())) << "no gaps in the numbering";
+  GameScene* holder = w.Find("Scene")->GetComponent<GameScene>();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(holder->levels.size(), files.size());
+  int n = 0;
+  for (int level : files) {
+    const fw::GameObject* root = holder->levels[static_cast<size_t>(n++)].get();
+    ASSERT_NE(root, nullptr) << "entry " << n;
+    EXPECT_EQ(root->name, "Level" + std::to_string(level));
+    EXPECT_EQ(root->transform().parent(), &w.Find("Scene")->transform());
+  }
+}
+
 TEST_F(Levels, WallLinesCoverTheBandAndTheFinishComesInRunOrder) {
-  const float roadLength[] = {120, 160, 200};
-  for (int level = 1; level <= 3; ++level) {
+  for (int level : LevelFiles()) {
     SCOPED_TRACE("level " + std::to_string(level));
-    fw::GameObject* root =
-        w.Find("Scene")->transform().Find("Level" + std::to_string(level))
-            ? &w.Find("Scene")->transform().Find("Level" + std::to_string(level))->gameObject()
-            : nullptr;
-    ASSERT_NE(root, nullptr);
+    fw::Transform* rootAt = w.Find("Scene")->transform().Find("Level" + std::to_string(level));
+    ASSERT_NE(rootAt, nullptr);
+    fw::GameObject* root = &rootAt->gameObject();
+    auto runners = root->GetComponentsInChildren<CharacterControl>(true);
+    ASSERT_EQ(runners.size(), 1u);
+    const float roadLength = runners[0]->MaxMoveDistance;
+    EXPECT_EQ(ZOf(runners[0]), 0.0f) << "the road is measured from the runner's start";
     auto zones = root->GetComponentsInChildren<RoadWallsControl>(true);
     ASSERT_GE(zones.size(), 3u) << "several wall lines";
     float lastZ = 0;
@@ -60,7 +96,7 @@ TEST_F(Levels, WallLinesCoverTheBandAndTheFinishComesInRunOrder) {
     ASSERT_EQ(targets.size(), 1u);
     TargetControl& target = *targets[0];
     EXPECT_EQ(target.gameObject().tag, Tag::Target);
-    EXPECT_EQ(ZOf(&target), roadLength[level - 1]);
+    EXPECT_EQ(ZOf(&target), roadLength) << "the progress bar fills at the finish";
     EXPECT_LT(lastZ + 10, ZOf(&target));
     auto tagged = [&](const char* tag) {
       for (fw::Collider* c : target.gameObject().GetComponentsInChildren<fw::Collider>(true))
