@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 #include "platform/core.h"
 
@@ -14,12 +14,15 @@ class Ticker final : public fw::Component {
  public:
   float value = 0;
   float rate = 1;
-  static void Reflect(fw::TypeBuilder<Ticker>& t) { t.Field("value", &Ticker::value).Field("rate", &Ticker::rate); }
+  static void Reflect(fw::TypeBuilder<Ticker>& t) {
+    t.Field("value", &Ticker::value).Field("rate", &Ticker::rate);
+  }
   void OnFrame() override { value += rate * engine().time().deltaTime; }
 };
 
 std::filesystem::path ScratchAssets(const std::string& tag) {
-  auto dir = std::filesystem::temp_directory_path() / ("fw-bench-" + tag + "-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("fw-bench-" + tag + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
   std::filesystem::create_directories(dir / "resources");
   return dir;

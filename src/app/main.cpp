@@ -2,10 +2,10 @@
 // frame loop, in a window or headless. Exit codes: 0 done, 2 bad arguments, 3 bad data.
 #include <fmt/format.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sys/stat.h>
 
 #include "app/modules.h"
 #include "app/options.h"
@@ -35,7 +35,8 @@ std::filesystem::path DefaultAssets(const char* argv0) {
 }
 
 std::filesystem::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "fuseway";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "fuseway";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "fuseway";
   return std::filesystem::current_path() / "fuseway-data";
@@ -87,8 +88,10 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
   engine.input().SetTouchDrivesMouse(true);
   engine.AddModule(std::move(pump));
-  if (auto* audio = engine.GetModule<fw::AudioModule>()) audio->SetBackend(fw::MixerBackend::Open());
-  if (auto* haptics = engine.GetModule<fw::HapticsModule>()) haptics->SetBackend(std::make_unique<fw::ControllerRumble>());
+  if (auto* audio = engine.GetModule<fw::AudioModule>())
+    audio->SetBackend(fw::MixerBackend::Open());
+  if (auto* haptics = engine.GetModule<fw::HapticsModule>())
+    haptics->SetBackend(std::make_unique<fw::ControllerRumble>());
   return true;
 }
 
@@ -100,12 +103,14 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-  if (!MakePrivateDir(dataDir)) return Fail(3, "data: cannot create the data folder " + dataDir.string());
+  if (!MakePrivateDir(dataDir))
+    return Fail(3, "data: cannot create the data folder " + dataDir.string());
   // The log file first, so the store's own problems (a damaged file moved aside) are in it.
   const auto logFile = fw::LogFile::Open(dataDir / "fuseway.log");
 
   fw::EngineSettings settings;
-  settings.assetsDir = options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
+  settings.assetsDir =
+      options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
   settings.seed = options.seed;
   auto engine = std::make_unique<fw::Engine>(settings);
   auto& prefs = static_cast<fw::Preferences&>(
@@ -117,7 +122,8 @@ int main(int argc, char** argv) {
     traceFile.open(options.traceFile, std::ios::trunc);
     if (!traceFile) return Fail(2, "fuseway: cannot write the trace " + options.traceFile);
     auto trace = std::make_unique<fw::Trace>(*engine, traceFile);
-    if (fw::Status s = trace->Watch(options.watch); !s.ok()) return Fail(2, "fuseway: " + s.message());
+    if (fw::Status s = trace->Watch(options.watch); !s.ok())
+      return Fail(2, "fuseway: " + s.message());
     engine->AddModule(std::move(trace));
   }
 
@@ -126,7 +132,8 @@ int main(int argc, char** argv) {
     if (!in) return Fail(3, "input script: cannot read " + options.inputFile);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<fw::ScriptedInput::Step> steps;
-    if (fw::Status s = fw::ScriptedInput::Parse(text, steps); !s.ok()) return Fail(3, options.inputFile + ": " + s.message());
+    if (fw::Status s = fw::ScriptedInput::Parse(text, steps); !s.ok())
+      return Fail(3, options.inputFile + ": " + s.message());
     engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps), options.touch));
   }
 
@@ -135,7 +142,8 @@ int main(int argc, char** argv) {
     auto project = settings.assetsDir / "project.json";
     std::ifstream in(project);
     Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("startScene") || !doc["startScene"].is_string())
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("startScene") ||
+        !doc["startScene"].is_string())
       return Fail(3, project.string() + ": expected {\"startScene\": \"Name\"}");
     scene = doc["startScene"].get<std::string>();
   }
@@ -193,7 +201,8 @@ int main(int argc, char** argv) {
         if (fw::Status s = image.WritePng(options.screenshot); !s.ok()) {
           code = Fail(4, s.message());
         } else {
-          Log::Info("screenshot: frame " + std::to_string(engine->time().frameCount) + " written to " + options.screenshot);
+          Log::Info("screenshot: frame " + std::to_string(engine->time().frameCount) +
+                    " written to " + options.screenshot);
         }
         break;
       }

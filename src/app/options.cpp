@@ -12,19 +12,25 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--data-dir", o.dataDir, "Folder of the preference store and the log");
   cli.add_option("--assets", o.assetsDir, "Folder of scenes and resources");
   cli.add_option("--scene", o.scene, "Scene to start with");
-  cli.add_option("--frames", o.frames, "Run this many frames, then exit 0")->check(CLI::PositiveNumber);
-  cli.add_option("--fps", o.fps, "Fixed frame rate of headless runs")->check(CLI::Range(1.0, 1000.0));
+  cli.add_option("--frames", o.frames, "Run this many frames, then exit 0")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--fps", o.fps, "Fixed frame rate of headless runs")
+      ->check(CLI::Range(1.0, 1000.0));
   cli.add_option("--seed", o.seed, "Seed of the random numbers");
   cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
   cli.add_flag("--touch", o.touch, "The scripted pointer is a finger, not the mouse");
-  cli.add_flag("--autoplay", o.autoplay, "The built-in autoplayer plays (the default headless without --input)");
-  cli.add_option("--levels", o.levels, "The autoplayer quits after this many level results (headless default 3)")
+  cli.add_flag("--autoplay", o.autoplay,
+               "The built-in autoplayer plays (the default headless without --input)");
+  cli.add_option("--levels", o.levels,
+                 "The autoplayer quits after this many level results (headless default 3)")
       ->check(CLI::PositiveNumber);
   cli.add_option("--trace", o.traceFile, "Write a trace of the run (JSON lines)");
   cli.add_option("--watch", o.watch, "Comma list of Type.field or Object.position/euler to trace");
   std::string size;
-  cli.add_option("--size", size, "Screen size in pixels, WxH (window: 540x960, headless: 1080x1920)");
-  cli.add_option("--screenshot", o.screenshot, "Write frame --screenshot-frame as a PNG file, then exit");
+  cli.add_option("--size", size,
+                 "Screen size in pixels, WxH (window: 540x960, headless: 1080x1920)");
+  cli.add_option("--screenshot", o.screenshot,
+                 "Write frame --screenshot-frame as a PNG file, then exit");
   cli.add_option("--screenshot-frame", o.screenshotFrame, "Frame of the screenshot (from 1)")
       ->check(CLI::PositiveNumber);
   try {
@@ -39,17 +45,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         throw CLI::ValidationError("--size", "each side must be 16 to 16384 pixels");
     }
     if (!o.screenshot.empty() && o.headless)
-      throw CLI::ValidationError("--screenshot", "needs a window (drop --headless; SDL_VIDEODRIVER=offscreen works)");
+      throw CLI::ValidationError(
+          "--screenshot", "needs a window (drop --headless; SDL_VIDEODRIVER=offscreen works)");
     if (!o.watch.empty() && o.traceFile.empty())
       throw CLI::ValidationError("--watch", "needs --trace FILE");
   } catch (const CLI::CallForHelp&) {
     std::fputs(cli.help().c_str(), stdout);
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "fuseway: %s\nusage: fuseway [--headless] [--frames N] [--fps F] [--seed S] "
-                 "[--input FILE] [--trace FILE --watch SPECS] [--size WxH] [--data-dir DIR] "
-                 "[--assets DIR] [--scene NAME] [--touch] [--screenshot FILE --screenshot-frame N]\n",
-                 e.what());
+    std::fprintf(
+        stderr,
+        "fuseway: %s\nusage: fuseway [--headless] [--frames N] [--fps F] [--seed S] "
+        "[--input FILE] [--trace FILE --watch SPECS] [--size WxH] [--data-dir DIR] "
+        "[--assets DIR] [--scene NAME] [--touch] [--screenshot FILE --screenshot-frame N]\n",
+        e.what());
     return 2;
   }
   return std::nullopt;

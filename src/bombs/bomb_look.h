@@ -11,10 +11,13 @@ namespace bomb_look {
 inline const fw::Color kGlowOff(0, 0, 0, 1);
 inline const fw::Color kGlowOn(0.9905f, 0.5964f, 0.1822f, 1);
 
-inline fw::Vector3 RandomTurn(fw::Engine& engine) { return engine.random().insideUnitSphere() * 360.0f; }
+inline fw::Vector3 RandomTurn(fw::Engine& engine) {
+  return engine.random().insideUnitSphere() * 360.0f;
+}
 
 /// Pulses black -> orange -> black, 0.4 s each way, while `keepGoing` holds; then black.
-inline fw::Routine PulseGlow(fw::Engine& engine, std::function<void(fw::Color)> set, std::function<bool()> keepGoing) {
+inline fw::Routine PulseGlow(fw::Engine& engine, std::function<void(fw::Color)> set,
+                             std::function<bool()> keepGoing) {
   constexpr float kHalf = 0.4f;
   while (keepGoing()) {
     for (float timer = 0; timer < kHalf;) {

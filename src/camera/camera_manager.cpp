@@ -68,7 +68,8 @@ void CameraManager::UpdateCameraType() {
   StartRoutine(StartShowCameraAnimation(rest.position, rest.euler));
 }
 
-fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos, fw::Vector3 targetAngle) {
+fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos,
+                                                    fw::Vector3 targetAngle) {
   fw::Transform* cam = showCamera.get();
   if (!cam) co_return;
   if (!m_bIsStart) {
@@ -77,7 +78,10 @@ fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos, fw::V
     startShowCameraPos = targetPos;
     // Waits 2 units behind the rest pose until the start is requested. Forward is a world
     // direction; the rig is not scaled, so it serves the local position too.
-    cam->SetLocalPosition(cam->localPosition() - fw::Quaternion::Inverse(cam->parent() ? cam->parent()->rotation() : fw::Quaternion::identity()) * cam->forward() * 2.0f);
+    cam->SetLocalPosition(cam->localPosition() -
+                          fw::Quaternion::Inverse(cam->parent() ? cam->parent()->rotation()
+                                                                : fw::Quaternion::identity()) *
+                              cam->forward() * 2.0f);
     co_return;
   }
   float timer = 0;
@@ -105,8 +109,8 @@ void CameraManager::GameStart() {
 fw::Routine CameraManager::ShowCameraMoveAnimation(fw::Vector3 target) {
   fw::Transform* cam = showCamera.get();
   if (!cam) co_return;
-  const fw::Quaternion toLocal =
-      fw::Quaternion::Inverse(cam->parent() ? cam->parent()->rotation() : fw::Quaternion::identity());
+  const fw::Quaternion toLocal = fw::Quaternion::Inverse(
+      cam->parent() ? cam->parent()->rotation() : fw::Quaternion::identity());
   const fw::Vector3 forward = toLocal * cam->forward();
   const fw::Vector3 goal = startShowCameraPos + forward * target.z;
   const fw::Vector3 from = cam->localPosition();

@@ -30,7 +30,9 @@ void FixedFollowCamera::Reflect(fw::TypeBuilder<FixedFollowCamera>& t) {
       .Op("ResetPosition", &FixedFollowCamera::ResetPosition);
 }
 
-float FixedFollowCamera::Step() const { return engine().time().deltaTime; }
+float FixedFollowCamera::Step() const {
+  return engine().time().deltaTime;
+}
 
 void FixedFollowCamera::SetMessage(fw::Transform& follow, fw::Transform& look) {
   isStart = true;
@@ -49,20 +51,23 @@ bool FixedFollowCamera::IsInViewX(fw::Vector3 position) const {
 
 void FixedFollowCamera::MoveX() {
   if (!cameraTarget) return;
-  oldPosition.x = fw::Mathf::SmoothDamp(transform().position().x, cameraTarget->position().x + offset.x, xVelocity,
-                                        smoothTimeX, Step());
+  oldPosition.x =
+      fw::Mathf::SmoothDamp(transform().position().x, cameraTarget->position().x + offset.x,
+                            xVelocity, smoothTimeX, Step());
 }
 
 void FixedFollowCamera::MoveY() {
   if (!cameraTarget) return;
-  oldPosition.y = fw::Mathf::SmoothDamp(transform().position().y, cameraTarget->position().y + offset.y, yVelocity,
-                                        smoothTimeY, Step());
+  oldPosition.y =
+      fw::Mathf::SmoothDamp(transform().position().y, cameraTarget->position().y + offset.y,
+                            yVelocity, smoothTimeY, Step());
 }
 
 void FixedFollowCamera::MoveZ() {
   if (!cameraTarget) return;
-  oldPosition.z = fw::Mathf::SmoothDamp(transform().position().z, cameraTarget->position().z + offset.z, zVelocity,
-                                        smoothTimeZ, Step());
+  oldPosition.z =
+      fw::Mathf::SmoothDamp(transform().position().z, cameraTarget->position().z + offset.z,
+                            zVelocity, smoothTimeZ, Step());
 }
 
 void FixedFollowCamera::UpdateCameraFollow() {

@@ -14,7 +14,8 @@ void CharacterControl::InitPath() {
   m_vListPathPoint.clear();
   m_tListPathPoint.clear();
   m_bombPath = ParabolaPath{};
-  const fw::Vector3 target = m_tThrowTargetPoint ? m_tThrowTargetPoint->position() : transform().position();
+  const fw::Vector3 target =
+      m_tThrowTargetPoint ? m_tThrowTargetPoint->position() : transform().position();
   m_bombPath.InitPath(transform().position(), target, m_fMinPathHeight, -9.8f);
   if (!m_shellPath) return;
   for (int i = 0; i < m_iPathPointCount; ++i) {
@@ -30,11 +31,13 @@ void CharacterControl::InitPath() {
 }
 
 fw::Vector3 CharacterControl::GetPathTargetPosition() {
-  const fw::Vector3 aim = m_tThrowTargetPoint ? m_tThrowTargetPoint->position() : transform().position();
+  const fw::Vector3 aim =
+      m_tThrowTargetPoint ? m_tThrowTargetPoint->position() : transform().position();
   std::optional<fw::RaycastHit> hit;
   if (!m_bIsEndShoot && m_tShootRay) {
     const fw::Vector3 origin = m_tShootRay->position();
-    hit = fw::Physics::Of(engine()).Raycast(origin, (aim - origin).normalized(), 100, kLandingLayerMask);
+    hit = fw::Physics::Of(engine()).Raycast(origin, (aim - origin).normalized(), 100,
+                                            kLandingLayerMask);
   }
   if (!m_tPathTarget) return hit ? hit->point : aim;
   m_tPathTarget->gameObject().SetActive(hit.has_value());
@@ -67,7 +70,8 @@ void CharacterControl::UpdateParabolaPath(bool isInit) {
 void CharacterControl::ThrowPointMove(float valueX, float valueZ) {
   fw::Log::Info("ThrowPointMove ");
   if (!m_tThrowTargetPoint) return;
-  fw::Vector3 local = m_tThrowTargetPoint->localPosition() + fw::Vector3(m_fThrowMoveSpeedX * valueX, 0, m_fThrowMoveSpeedZ * valueZ);
+  fw::Vector3 local = m_tThrowTargetPoint->localPosition() +
+                      fw::Vector3(m_fThrowMoveSpeedX * valueX, 0, m_fThrowMoveSpeedZ * valueZ);
   local.z = fw::Mathf::Max(local.z, 3.0f);
   m_tThrowTargetPoint->SetLocalPosition(local);
   UpdateParabolaPath(false);

@@ -35,7 +35,8 @@ void CharacterControl::OnCollisionEnter(const fw::Collision& collision) {
 
 void CharacterControl::ArrivalTarget() {
   if (bombsCollectControl && m_tHandBomb)
-    bombsCollectControl->StartRoutine(bombsCollectControl->ShowTarget_(fw::Ref<fw::Transform>(*m_tHandBomb)));
+    bombsCollectControl->StartRoutine(
+        bombsCollectControl->ShowTarget_(fw::Ref<fw::Transform>(*m_tHandBomb)));
   if (CameraManager::instance) CameraManager::instance->ShowCameraTarget();
   StartRoutine(ShowTarget());
 }
@@ -51,7 +52,8 @@ fw::Routine CharacterControl::ShowTarget() {
     co_await fw::WaitForPhysicsStep();
   }
   if (m_rigidbody) {
-    m_rigidbody->constraints = fw::RigidbodyConstraints::FreezePositionX | fw::RigidbodyConstraints::FreezePositionY |
+    m_rigidbody->constraints = fw::RigidbodyConstraints::FreezePositionX |
+                               fw::RigidbodyConstraints::FreezePositionY |
                                fw::RigidbodyConstraints::FreezeRotation;
   }
   const fw::Vector3 p = BodyPosition();
@@ -60,7 +62,8 @@ fw::Routine CharacterControl::ShowTarget() {
 
 void CharacterControl::ArrivalGlass() {
   if (m_tPathTarget)
-    if (auto* r = m_tPathTarget->gameObject().GetComponent<fw::MeshRenderer>()) r->SetEnabled(false);
+    if (auto* r = m_tPathTarget->gameObject().GetComponent<fw::MeshRenderer>())
+      r->SetEnabled(false);
   if (m_shellPath) m_shellPath->gameObject().SetActive(false);
   m_bIsMoveForward = false;
   m_bIsAutoShoot = false;
@@ -125,24 +128,29 @@ void CharacterControl::Animate(PlayerAniamtionStatus status, const char* trigger
 }
 
 void CharacterControl::PlayNormalRunAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::NormalRun) Animate(PlayerAniamtionStatus::NormalRun, "NormalRun");
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::NormalRun)
+    Animate(PlayerAniamtionStatus::NormalRun, "NormalRun");
 }
 
 void CharacterControl::PlayHandUpRunAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::HandUpRun) Animate(PlayerAniamtionStatus::HandUpRun, "HandUpRun");
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::HandUpRun)
+    Animate(PlayerAniamtionStatus::HandUpRun, "HandUpRun");
 }
 
 void CharacterControl::PlayIdleAttackAnimation() {
   // IdleAttack is never recorded, so every accepted throw fires "Atk" and restarts the clip.
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::IdleAttack) Animate(PlayerAniamtionStatus::RunAttack, "Atk");
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::IdleAttack)
+    Animate(PlayerAniamtionStatus::RunAttack, "Atk");
 }
 
 void CharacterControl::PlayIdleHandUpAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle) Animate(PlayerAniamtionStatus::Idle, "IdleHandUp");
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle)
+    Animate(PlayerAniamtionStatus::Idle, "IdleHandUp");
 }
 
 void CharacterControl::PlayDieAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Die) Animate(PlayerAniamtionStatus::Die, "Death");
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Die)
+    Animate(PlayerAniamtionStatus::Die, "Death");
 }
 
 void CharacterControl::PlayCompleteAnimation() {
@@ -150,5 +158,6 @@ void CharacterControl::PlayCompleteAnimation() {
 }
 
 void CharacterControl::PlayIdleAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle) Animate(PlayerAniamtionStatus::Idle, "Idle");
+  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle)
+    Animate(PlayerAniamtionStatus::Idle, "Idle");
 }

@@ -76,7 +76,9 @@ void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
       .Op("EndShoot", &CharacterControl::EndShoot);
 }
 
-void CharacterControl::OnCreate() { m_rigidbody = GetComponent<fw::Rigidbody>(); }
+void CharacterControl::OnCreate() {
+  m_rigidbody = GetComponent<fw::Rigidbody>();
+}
 
 void CharacterControl::InitValue() {
   const fw::Vector3 local = transform().localPosition();
@@ -165,7 +167,8 @@ void CharacterControl::MoveBody(fw::Vector3 target) {
 }
 
 void CharacterControl::CharacterMoveForward() {
-  MoveBody(BodyPosition() + transform().forward() * m_fMoveSpeedForward * engine().time().fixedDeltaTime);
+  MoveBody(BodyPosition() +
+           transform().forward() * m_fMoveSpeedForward * engine().time().fixedDeltaTime);
 }
 
 void CharacterControl::HorizontalMove(fw::Vector3 offset) {
@@ -187,5 +190,6 @@ void CharacterControl::CharacterMoveHorizontal(float offsetValue) {
 
 void CharacterControl::UpdateProgress() {
   if (!m_progress || MaxMoveDistance == 0) return;
-  m_progress->UpdateProgress(fw::Mathf::Abs(transform().localPosition().z - m_fStartZRecord) / MaxMoveDistance);
+  m_progress->UpdateProgress(fw::Mathf::Abs(transform().localPosition().z - m_fStartZRecord) /
+                             MaxMoveDistance);
 }

@@ -1,13 +1,13 @@
 // The runner, the one object the player controls. Once the run starts it moves forward every
 // physics step and a drag steers it within a band (character_control.cpp); it looks ahead for walls
 // and throws its carried bombs at them, one per attack clip (character_throw.cpp); its contacts end
-// the run at a wall, at the glass or at the chest (character_contacts.cpp); on the finish stretch it
-// throws without end along a visible arc whose aim follows the drag (character_aim.cpp).
+// the run at a wall, at the glass or at the chest (character_contacts.cpp); on the finish stretch
+// it throws without end along a visible arc whose aim follows the drag (character_aim.cpp).
 #pragma once
 
-#include "platform/core.h"
 #include <memory>
 #include <vector>
+#include "platform/core.h"
 
 #include "character/parabola_path.h"
 #include "platform/anim/anim.h"
@@ -26,8 +26,16 @@ FW_ENUM_NAMES(PlayerStatus, "NormalMove", "StopAttack")
 enum class AttackModel { NormalThrow = 0, InfiniteThrow = 1 };
 FW_ENUM_NAMES(AttackModel, "NormalThrow", "InfiniteThrow")
 
-enum class PlayerAniamtionStatus { Idle = 0, NormalRun = 1, HandUpRun = 2, IdleAttack = 3, RunAttack = 4, Die = 5 };
-FW_ENUM_NAMES(PlayerAniamtionStatus, "Idle", "NormalRun", "HandUpRun", "IdleAttack", "RunAttack", "Die")
+enum class PlayerAniamtionStatus {
+  Idle = 0,
+  NormalRun = 1,
+  HandUpRun = 2,
+  IdleAttack = 3,
+  RunAttack = 4,
+  Die = 5
+};
+FW_ENUM_NAMES(PlayerAniamtionStatus, "Idle", "NormalRun", "HandUpRun", "IdleAttack", "RunAttack",
+              "Die")
 
 class CharacterControl final : public fw::Component {
   FW_COMPONENT(CharacterControl)

@@ -26,11 +26,13 @@ fw::Routine CharacterControl::CheckWall() {
           m_fMoveSpeedForward = m_fRecordSpeed * SlowDownRatio;
         }
         StopShootBomb(point);
-      } else if ((zone->IsNoBlock() || m_iCollectBombCount == 0) && playerStatus == PlayerStatus::StopAttack) {
+      } else if ((zone->IsNoBlock() || m_iCollectBombCount == 0) &&
+                 playerStatus == PlayerStatus::StopAttack) {
         ActiveMove();
       }
-    } else if (auto hit = fw::Physics::Of(engine()).Raycast(transform().position(), fw::Vector3::forward(),
-                                                              m_fCheckDistance, kWallZoneLayerMask)) {
+    } else if (auto hit =
+                   fw::Physics::Of(engine()).Raycast(transform().position(), fw::Vector3::forward(),
+                                                     m_fCheckDistance, kWallZoneLayerMask)) {
       m_currentFaceWall = hit->collider->gameObject().GetComponent<RoadWallsControl>();
     }
     co_await fw::WaitForSeconds(m_fCheckInterval);
@@ -52,7 +54,8 @@ void CharacterControl::StopShootBomb(fw::Transform* point) {
   if (!point) {
     if (bombsCollectControl) bombsCollectControl->ShowStartBomb();
   } else if (m_bIsFeverModle) {
-    if (auto* zone = point->gameObject().GetComponentInParent<RoadWallsControl>()) zone->DestroyAllWall();
+    if (auto* zone = point->gameObject().GetComponentInParent<RoadWallsControl>())
+      zone->DestroyAllWall();
   } else if (auto* wall = point->gameObject().GetComponentInParent<RoadWall>()) {
     wall->ReduceCount();
   }
@@ -65,7 +68,8 @@ void CharacterControl::ShootBomb(fw::Transform* massgage) {
   if (m_bIsDie) return;
   fw::GameObject* original = engine().resources().LoadTemplate("Items/FlyBomb");
   if (!original || !m_tHandBomb) return;
-  fw::GameObject& bomb = engine().Instantiate(*original, m_tHandBomb->position(), fw::Quaternion::identity());
+  fw::GameObject& bomb =
+      engine().Instantiate(*original, m_tHandBomb->position(), fw::Quaternion::identity());
   FlyBomb* fly = bomb.GetComponent<FlyBomb>();
   if (!fly) return;
   if (m_atkModel == AttackModel::InfiniteThrow) {
@@ -76,7 +80,8 @@ void CharacterControl::ShootBomb(fw::Transform* massgage) {
     }
     return;
   }
-  if (m_bIsFeverModle && bombsCollectControl) fly->SetFeverModle(bombsCollectControl->m_fFeverScale);
+  if (m_bIsFeverModle && bombsCollectControl)
+    fly->SetFeverModle(bombsCollectControl->m_fFeverScale);
   if (massgage) fly->ShootFly(*massgage);
   m_iCollectBombCount -= 1;
   UpdateCameraPushPull(m_iCollectBombCount);
@@ -86,7 +91,8 @@ void CharacterControl::ShootBomb(fw::Transform* massgage) {
     PlayNormalRunAnimation();
   }
   if (m_fever)
-    m_fever->UpdateProgress(fw::Mathf::Min(static_cast<float>(m_iCollectBombCount) / m_iFeverMaxBombs, 1.0f));
+    m_fever->UpdateProgress(
+        fw::Mathf::Min(static_cast<float>(m_iCollectBombCount) / m_iFeverMaxBombs, 1.0f));
 }
 
 fw::Routine CharacterControl::ReduceBomb() {
@@ -110,15 +116,18 @@ fw::Routine CharacterControl::CollectBomb(fw::Ref<fw::Transform> currentBomb) {
   UpdateCameraPushPull(m_iCollectBombCount);
   if (m_iCollectBombCount == 1) PlayHandUpRunAnimation();
   if (m_fever)
-    m_fever->UpdateProgress(fw::Mathf::Min(static_cast<float>(m_iCollectBombCount) / m_iFeverMaxBombs, 1.0f));
+    m_fever->UpdateProgress(
+        fw::Mathf::Min(static_cast<float>(m_iCollectBombCount) / m_iFeverMaxBombs, 1.0f));
   if (!m_bIsFeverModle && m_iCollectBombCount == m_iFeverMaxBombs) ActiveFeverModle();
   co_await fw::WaitForEndOfFrame();
 }
 
 void CharacterControl::UpdateCameraPushPull(int showCount) {
-  const float d = fw::Mathf::Lerp(0, m_fCamerPushMaxValue, static_cast<float>(showCount) / m_fBombMaxCount_Camera);
+  const float d = fw::Mathf::Lerp(0, m_fCamerPushMaxValue,
+                                  static_cast<float>(showCount) / m_fBombMaxCount_Camera);
   if (CameraManager::instance)
-    CameraManager::instance->StartRoutine(CameraManager::instance->ShowCameraMoveAnimation({0, 0, -d}));
+    CameraManager::instance->StartRoutine(
+        CameraManager::instance->ShowCameraMoveAnimation({0, 0, -d}));
 }
 
 void CharacterControl::ActiveFeverModle() {

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-void ParabolaPath::InitPath(fw::Vector3 startPos, fw::Vector3 targetPos, float height, float gravity) {
+void ParabolaPath::InitPath(fw::Vector3 startPos, fw::Vector3 targetPos, float height,
+                            float gravity) {
   m_startPos = startPos;
   m_targetPos = targetPos;
   m_gravity = gravity;
@@ -28,12 +29,14 @@ void ParabolaPath::ComputeVelocity(float height) {
     m_velocityStart = fw::Vector3::zero();
     return;
   }
-  m_velocityStart = {(m_targetPos.x - m_startPos.x) / total, -(tUp * m_gravity), (m_targetPos.z - m_startPos.z) / total};
+  m_velocityStart = {(m_targetPos.x - m_startPos.x) / total, -(tUp * m_gravity),
+                     (m_targetPos.z - m_startPos.z) / total};
 }
 
 fw::Vector3 ParabolaPath::GetPathPoint(int count, float interval) const {
   if (count == 0) return m_startPos;
-  const float s = std::sqrt(m_velocityStart.x * m_velocityStart.x + m_velocityStart.z * m_velocityStart.z);
+  const float s =
+      std::sqrt(m_velocityStart.x * m_velocityStart.x + m_velocityStart.z * m_velocityStart.z);
   if (s == 0.0f) return m_startPos;
   const float t = static_cast<float>(count) * interval / s;
   return m_startPos + m_velocityStart * t + fw::Vector3(0, t * (t * (m_gravity * 0.5f)), 0);

@@ -20,7 +20,9 @@ LevelData GameData::GetLevelData(int curLevel) const {
   return levels[static_cast<size_t>(curLevel - 1)];
 }
 
-LevelData GameData::FakeLevelData(int) { return LevelData{}; }
+LevelData GameData::FakeLevelData(int) {
+  return LevelData{};
+}
 
 TransformDictionary::TransformDictionary(const std::vector<std::pair<std::string, int>>& items) {
   for (const auto& [key, amount] : items) {
@@ -33,7 +35,8 @@ std::vector<std::pair<std::string, int>> TransformDictionary::ToDictionary() con
   std::vector<std::pair<std::string, int>> out;
   const size_t n = std::min(keys.size(), values.size());
   for (size_t k = 0; k < n; ++k) {
-    auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == keys[k]; });
+    auto it =
+        std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == keys[k]; });
     if (it != out.end())
       it->second = values[k];  // a repeated key: the later amount stands, as an assignment would
     else
@@ -64,7 +67,8 @@ void DataCenter::Set(const std::string& itemKey, int amount) {
 
 void DataCenter::AddItem(const std::string& itemKey, int amount) {
   // Amounts wrap like the 32-bit counters they are rather than overflow into undefined behaviour.
-  Set(itemKey, static_cast<int>(static_cast<uint32_t>(GetItemAmount(itemKey)) + static_cast<uint32_t>(amount)));
+  Set(itemKey, static_cast<int>(static_cast<uint32_t>(GetItemAmount(itemKey)) +
+                                static_cast<uint32_t>(amount)));
 }
 
 bool DataCenter::UseItem(const std::string& itemKey, int amount) {
@@ -74,10 +78,18 @@ bool DataCenter::UseItem(const std::string& itemKey, int amount) {
   return true;
 }
 
-int DataCenter::GetMoney() const { return GetItemAmount(G::MONEY); }
-bool DataCenter::HasEnoughMoney(int amount) const { return GetItemAmount(G::MONEY) >= amount; }
-void DataCenter::AddMoney(int amount) { AddItem(G::MONEY, amount); }
-void DataCenter::UseMoney(int amount) { UseItem(G::MONEY, amount); }
+int DataCenter::GetMoney() const {
+  return GetItemAmount(G::MONEY);
+}
+bool DataCenter::HasEnoughMoney(int amount) const {
+  return GetItemAmount(G::MONEY) >= amount;
+}
+void DataCenter::AddMoney(int amount) {
+  AddItem(G::MONEY, amount);
+}
+void DataCenter::UseMoney(int amount) {
+  UseItem(G::MONEY, amount);
+}
 
 void DataCenter::Save(fw::Engine& engine) const {
   auto& prefs = Prefs(engine);
@@ -87,10 +99,13 @@ void DataCenter::Save(fw::Engine& engine) const {
 
 fw::Status DataCenter::Load(fw::Engine& engine) {
   GameData fresh;
-  if (fw::Status s = DataManager::GetInstance().ReadObject(engine, "game_data", fresh); !s.ok()) return s;
+  if (fw::Status s = DataManager::GetInstance().ReadObject(engine, "game_data", fresh); !s.ok())
+    return s;
   fw::Json doc = fw::Json::parse(*engine.resources().LoadText("game_data"), nullptr, false);
-  if (!doc.contains("levels") || !doc.contains("adsConfig") || !doc["adsConfig"].contains("retryAdSeq"))
-    return fw::Status::Error("resource 'game_data' needs \"levels\", \"adsConfig\" and \"adsConfig.retryAdSeq\"");
+  if (!doc.contains("levels") || !doc.contains("adsConfig") ||
+      !doc["adsConfig"].contains("retryAdSeq"))
+    return fw::Status::Error(
+        "resource 'game_data' needs \"levels\", \"adsConfig\" and \"adsConfig.retryAdSeq\"");
   gd = std::move(fresh);
   hasGameData = true;
   gd.Init();
@@ -106,8 +121,8 @@ fw::Status DataCenter::Load(fw::Engine& engine) {
     prefs.SetString(kUnreadableKey, saved);
     (void)prefs.Flush();
     fw::Log::Error(std::string("data: the saved items could not be read in full (") +
-                   (s.ok() ? "keys and values differ in length" : s.message()) + "); the text is kept under \"" +
-                   kUnreadableKey + "\"");
+                   (s.ok() ? "keys and values differ in length" : s.message()) +
+                   "); the text is kept under \"" + kUnreadableKey + "\"");
     if (!s.ok()) return fw::Status::Ok();
   }
   items = dict.ToDictionary();

@@ -15,7 +15,9 @@ class LevelData {
  public:
   int id = 0;
   int showAd = 0;
-  static void Reflect(fw::TypeBuilder<LevelData>& t) { t.Field("id", &LevelData::id).Field("showAd", &LevelData::showAd); }
+  static void Reflect(fw::TypeBuilder<LevelData>& t) {
+    t.Field("id", &LevelData::id).Field("showAd", &LevelData::showAd);
+  }
 };
 
 class AdsConfig {

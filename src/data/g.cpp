@@ -1,7 +1,7 @@
 #include "data/g.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 DataCenter G::dc;
 
@@ -27,15 +27,20 @@ std::string G::FormatNum(int num) {
 
 std::string G::FormatTime(int num) {
   // Two digits at least, the sign (if any) in front of them.
-  auto two = [](int v) { return v < 0 ? "-" + fmt::format("{:02}", -static_cast<long long>(v)) : fmt::format("{:02}", v); };
+  auto two = [](int v) {
+    return v < 0 ? "-" + fmt::format("{:02}", -static_cast<long long>(v)) : fmt::format("{:02}", v);
+  };
   return two(num / 60) + ":" + two(num % 60);
 }
 
-bool G::Guess(fw::Engine& engine, float probability) { return engine.random().value() > 1.0f - probability; }
+bool G::Guess(fw::Engine& engine, float probability) {
+  return engine.random().value() > 1.0f - probability;
+}
 
 void G::CleanContentContainer(fw::Transform& contentContainer) {
   const std::vector<fw::Transform*> children = contentContainer.children();
-  for (fw::Transform* c : children) contentContainer.gameObject().engine().DestroyAtFrameEnd(c->gameObject());
+  for (fw::Transform* c : children)
+    contentContainer.gameObject().engine().DestroyAtFrameEnd(c->gameObject());
 }
 
 float G::PointXZDistance(fw::Vector3 point1, fw::Vector3 point2) {

@@ -3,4 +3,6 @@
 
 #include "platform/storage/storage.h"
 
-inline fw::Preferences& Prefs(fw::Engine& engine) { return fw::Preferences::Of(engine); }
+inline fw::Preferences& Prefs(fw::Engine& engine) {
+  return fw::Preferences::Of(engine);
+}

@@ -52,16 +52,19 @@ float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) const {
   const RoadWallsControl* zone = nullptr;
   for (const RoadWallsControl* z : engine.FindObjectsOfType<RoadWallsControl>()) {
     const float ahead = z->transform().position().z - at.z;
-    if (z->m_bIsActive && ahead > -0.5f && (!zone || ahead < zone->transform().position().z - at.z)) zone = z;
+    if (z->m_bIsActive && ahead > -0.5f && (!zone || ahead < zone->transform().position().z - at.z))
+      zone = z;
   }
   const float zoneZ = zone ? zone->transform().position().z : 1e9f;
 
   // Bombs on the road before that zone, nearest first.
   std::vector<fw::GameObject*> bombs;
-  if (fw::Transform* root = character.transform().parent()) Collect(root->gameObject(), Tag::PickBomb, bombs);
+  if (fw::Transform* root = character.transform().parent())
+    Collect(root->gameObject(), Tag::PickBomb, bombs);
   // The bomb that would start fever mode is not worth taking just before a wall line: fever
   // speeds the run up so much that the throw would not land before the runner reaches the wall.
-  const bool nextStartsFever = c && !c->m_bIsFeverModle && c->m_iCollectBombCount + 1 == c->m_iFeverMaxBombs;
+  const bool nextStartsFever =
+      c && !c->m_bIsFeverModle && c->m_iCollectBombCount + 1 == c->m_iFeverMaxBombs;
   const fw::GameObject* nextBomb = nullptr;
   for (fw::GameObject* b : bombs) {
     const fw::Vector3 p = b->transform().position();
@@ -130,7 +133,8 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     if (!resultSeen_) {
       resultSeen_ = true;
       (won ? wins_ : losses_) += 1;
-      fw::Log::Info(std::string("autoplay: level ") + std::to_string(gm->curLevel) + (won ? " won" : " lost"));
+      fw::Log::Info(std::string("autoplay: level ") + std::to_string(gm->curLevel) +
+                    (won ? " won" : " lost"));
       if (levels_ > 0 && wins_ + losses_ >= levels_) engine.RequestQuit();
     }
     Tap(engine, won ? "NextButton" : "RetryButton");

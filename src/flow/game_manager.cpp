@@ -50,8 +50,9 @@ void GameManager::OnFirstFrame() {
   InitGameData();
   if (playUI) playUI->UpdateUI(curLevel);
   userInput = std::make_unique<UserInput>(
-      engine(), [this](fw::Vector2 p) { ControlStart(p); }, [this](fw::Vector2 p) { ControlMove(p); },
-      [this](fw::Vector2 p) { ControlStationary(p); }, [this](fw::Vector2 p) { ControlEnd(p); });
+      engine(), [this](fw::Vector2 p) { ControlStart(p); },
+      [this](fw::Vector2 p) { ControlMove(p); }, [this](fw::Vector2 p) { ControlStationary(p); },
+      [this](fw::Vector2 p) { ControlEnd(p); });
   gp = GamePhase::Prepare;
   m_bIsMaskUI = true;
 }
@@ -64,7 +65,8 @@ void GameManager::InitGameData() {
 
 void GameManager::OnPhysicsStep() {
   // Polled in the physics step, not every frame: a press in a frame without a step is not seen.
-  if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput) userInput->UserControl(m_bIsMaskUI);
+  if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput)
+    userInput->UserControl(m_bIsMaskUI);
 }
 
 void GameManager::GameStart() {
@@ -94,10 +96,13 @@ void GameManager::StartTouch() {
     playUI->HideGuide();
     if (playUI->m_progress) playUI->m_progress->Show();
   }
-  if (GameScene::instance && GameScene::instance->m_character) GameScene::instance->m_character->StartMove();
+  if (GameScene::instance && GameScene::instance->m_character)
+    GameScene::instance->m_character->StartMove();
 }
 
-void GameManager::GameOver() { gp = GamePhase::GameOver; }
+void GameManager::GameOver() {
+  gp = GamePhase::GameOver;
+}
 
 void GameManager::AddMoney(int amount) {
   G::dc.AddMoney(amount);
@@ -105,9 +110,13 @@ void GameManager::AddMoney(int amount) {
   if (playUI) playUI->UpdateUI(curLevel);
 }
 
-void GameManager::ReloadLevel() { engine().ReloadScene(); }
+void GameManager::ReloadLevel() {
+  engine().ReloadScene();
+}
 
-void GameManager::AddLevel() { Prefs(engine()).SetInt(G::LEVEL, curLevel + 1); }
+void GameManager::AddLevel() {
+  Prefs(engine()).SetInt(G::LEVEL, curLevel + 1);
+}
 
 void GameManager::NextLevel() {
   PlayTapSound();
@@ -168,7 +177,9 @@ fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos) 
 }
 
 void GameScene::Reflect(fw::TypeBuilder<GameScene>& t) {
-  t.Field("levels", &GameScene::levels).Field("m_character", &GameScene::m_character).Op("CharaterStartMove", &GameScene::CharaterStartMove);
+  t.Field("levels", &GameScene::levels)
+      .Field("m_character", &GameScene::m_character)
+      .Op("CharaterStartMove", &GameScene::CharaterStartMove);
 }
 
 void GameScene::OnCreate() {

@@ -1,7 +1,7 @@
 #include "flow/prepare.h"
 
-#include <chrono>
 #include <fmt/chrono.h>
+#include <chrono>
 
 #include "data/g.h"
 #include "data/prefs.h"
@@ -16,7 +16,8 @@ std::string StampNow(const fw::Engine& engine, std::string& shown) {
   const auto now = engine.Now();
   const auto since = now.time_since_epoch();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const int64_t sub = (std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() % 1000000000LL) / 100;
+  const int64_t sub =
+      (std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() % 1000000000LL) / 100;
   std::tm local{};
   localtime_r(&seconds, &local);
   shown = fmt::format("{:%Y-%m-%d %H:%M:%S}", local);
@@ -26,8 +27,8 @@ std::string StampNow(const fw::Engine& engine, std::string& shown) {
 }  // namespace
 
 int64_t LoginStamp(std::time_t utcSeconds, int64_t subSecondTicks) {
-  const uint64_t ticks = static_cast<uint64_t>(kUnixEpochTicks + static_cast<int64_t>(utcSeconds) * 10000000LL +
-                                               subSecondTicks);
+  const uint64_t ticks = static_cast<uint64_t>(
+      kUnixEpochTicks + static_cast<int64_t>(utcSeconds) * 10000000LL + subSecondTicks);
   return static_cast<int64_t>((ticks & ((1ULL << 62) - 1)) | kLocalMark);
 }
 

@@ -1,9 +1,13 @@
 #include "flow/user_input.h"
 
 UserInput::UserInput(fw::Engine& engine, Callback start, Callback move, Callback end)
-    : controlStart(std::move(start)), controlMove(std::move(move)), controlEnd(std::move(end)), engine_(engine) {}
+    : controlStart(std::move(start)),
+      controlMove(std::move(move)),
+      controlEnd(std::move(end)),
+      engine_(engine) {}
 
-UserInput::UserInput(fw::Engine& engine, Callback start, Callback move, Callback stationary, Callback end)
+UserInput::UserInput(fw::Engine& engine, Callback start, Callback move, Callback stationary,
+                     Callback end)
     : controlStart(std::move(start)),
       controlMove(std::move(move)),
       controlStationary(std::move(stationary)),
@@ -16,11 +20,20 @@ void UserInput::UserControl(bool isMask) {
     const fw::Touch& touch = input.GetTouch(0);
     if (isMask && input.IsPointerOverControl(touch.fingerId)) return;
     switch (touch.phase) {
-      case fw::TouchPhase::Began: Call(controlStart, touch.position); break;
-      case fw::TouchPhase::Moved: Call(controlMove, touch.position); break;
-      case fw::TouchPhase::Stationary: Call(controlStationary, touch.position); break;
-      case fw::TouchPhase::Ended: Call(controlEnd, touch.position); break;
-      case fw::TouchPhase::Canceled: break;
+      case fw::TouchPhase::Began:
+        Call(controlStart, touch.position);
+        break;
+      case fw::TouchPhase::Moved:
+        Call(controlMove, touch.position);
+        break;
+      case fw::TouchPhase::Stationary:
+        Call(controlStationary, touch.position);
+        break;
+      case fw::TouchPhase::Ended:
+        Call(controlEnd, touch.position);
+        break;
+      case fw::TouchPhase::Canceled:
+        break;
     }
     return;
   }

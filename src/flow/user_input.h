@@ -1,6 +1,7 @@
-// Turns the raw pointer into four callbacks (start, move, stationary, end) with the pointer's screen
-// position: the first touch on a touch screen, the primary mouse button otherwise. Pointers over an
-// interface control can be ignored. A plain object polled once per physics step by its owner.
+// Turns the raw pointer into four callbacks (start, move, stationary, end) with the pointer's
+// screen position: the first touch on a touch screen, the primary mouse button otherwise. Pointers
+// over an interface control can be ignored. A plain object polled once per physics step by its
+// owner.
 #pragma once
 
 #include <functional>

@@ -58,10 +58,18 @@ void PlayUI::HideTip() {
   if (tipText) tipText->gameObject().SetActive(false);
 }
 
-void PlayUI::ShowNextButton() { SetShown(nextButton ? &nextButton->gameObject() : nullptr, true); }
-void PlayUI::HideNextButton() { SetShown(nextButton ? &nextButton->gameObject() : nullptr, false); }
-void PlayUI::ShowGuide() { SetShown(guide.get(), true); }
-void PlayUI::HideGuide() { SetShown(guide.get(), false); }
+void PlayUI::ShowNextButton() {
+  SetShown(nextButton ? &nextButton->gameObject() : nullptr, true);
+}
+void PlayUI::HideNextButton() {
+  SetShown(nextButton ? &nextButton->gameObject() : nullptr, false);
+}
+void PlayUI::ShowGuide() {
+  SetShown(guide.get(), true);
+}
+void PlayUI::HideGuide() {
+  SetShown(guide.get(), false);
+}
 
 void PlayUI::BlowCoinText() {
   fw::Animator* anim = coinTextAnim.get();
@@ -85,7 +93,8 @@ void PlayUI::HideCompleteGuide() {
 void PlayUI::TestFlyMoney() {
   PlayTapSound();
   const int amount = engine().random().Range(50, 200);
-  if (GameManager::instance) GameManager::instance->FlyCoins(amount, amount / 10, transform().position());
+  if (GameManager::instance)
+    GameManager::instance->FlyCoins(amount, amount / 10, transform().position());
 }
 
 void PlayUI::TestToast() {
@@ -93,4 +102,6 @@ void PlayUI::TestToast() {
   ToastManager::Show(engine(), "This is a test toast!", 1);
 }
 
-void PlayUI::TestHapticsFeedback(float intensity) { Haptics::Feedback(engine(), intensity); }
+void PlayUI::TestHapticsFeedback(float intensity) {
+  Haptics::Feedback(engine(), intensity);
+}

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/core/reflect.h"
 
@@ -21,8 +21,8 @@ struct Outcome {
 
 Outcome Fuseway(const std::string& args) {
   const std::string errFile = testing::TempDir() + "cli_err_" + std::to_string(::getpid()) + ".txt";
-  const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " + testing::TempDir() +
-                          "cli-data " + args + " 2>" + errFile + " >/dev/null";
+  const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " +
+                          testing::TempDir() + "cli-data " + args + " 2>" + errFile + " >/dev/null";
   const int status = std::system(cmd.c_str());
   Outcome r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -41,9 +41,10 @@ std::string Slurp(const std::string& path) {
 }
 
 TEST(Cli, BadArgumentsExitTwoWithUsage) {
-  for (const char* args : {"--frames -3", "--frames many", "--size 12", "--size 100x", "--fps 0", "--bogus",
-                           "--watch Spawner.count", "--trace /tmp/x.jsonl --watch Nope.field",
-                           "--trace /tmp/x.jsonl --watch Spawner.nothing"}) {
+  for (const char* args :
+       {"--frames -3", "--frames many", "--size 12", "--size 100x", "--fps 0", "--bogus",
+        "--watch Spawner.count", "--trace /tmp/x.jsonl --watch Nope.field",
+        "--trace /tmp/x.jsonl --watch Spawner.nothing"}) {
     SCOPED_TRACE(args);
     const Outcome r = Fuseway(std::string("--assets ") + kFixtures + " " + args);
     EXPECT_EQ(r.code, 2) << r.err;
@@ -56,19 +57,20 @@ TEST(Cli, BadDataExitsThreeNamingThePlace) {
     const char* scene;
     const char* mentions;
   };
-  for (const Case& c : {Case{"UnknownType", "unknown component type 'Teleporter'"},
-                        Case{"WrongFieldType", "field 'Spawner.count'"},
-                        Case{"DanglingReference", "reference 'Nowhere/Crate' names no object"},
-                        Case{"OutsideTemplate", "leaves assets/resources/"},
-                        Case{"Malformed", "Malformed.json: malformed JSON"},
-                        Case{"Missing", "no file"}}) {
+  for (const Case& c :
+       {Case{"UnknownType", "unknown component type 'Teleporter'"},
+        Case{"WrongFieldType", "field 'Spawner.count'"},
+        Case{"DanglingReference", "reference 'Nowhere/Crate' names no object"},
+        Case{"OutsideTemplate", "leaves assets/resources/"},
+        Case{"Malformed", "Malformed.json: malformed JSON"}, Case{"Missing", "no file"}}) {
     SCOPED_TRACE(c.scene);
     const Outcome r = Fuseway("--assets " + kFixtures + " --scene " + c.scene + " --frames 10");
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
   }
   std::ofstream(testing::TempDir() + "bad_input.json") << R"([{"frame": 0, "down": [1, 2]}])";
-  const Outcome r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() + "bad_input.json");
+  const Outcome r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() +
+                            "bad_input.json");
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
 }
@@ -79,8 +81,9 @@ TEST(Cli, SameSeedAndInputGiveTheSameTraceByteForByte) {
                               {"frame": 12, "up": [150, 200]}])";
   auto trace = [&](int seed, const std::string& name) {
     const std::string file = testing::TempDir() + name;
-    const Outcome r = Fuseway("--assets " + kFixtures + " --frames 90 --seed " + std::to_string(seed) +
-                          " --input " + input + " --trace " + file + " --watch 'Spawner.m_iSpawned,Crate 1.position'");
+    const Outcome r = Fuseway("--assets " + kFixtures + " --frames 90 --seed " +
+                              std::to_string(seed) + " --input " + input + " --trace " + file +
+                              " --watch 'Spawner.m_iSpawned,Crate 1.position'");
     EXPECT_EQ(r.code, 0) << r.err;
     return Slurp(file);
   };
@@ -99,13 +102,16 @@ TEST(Cli, SameSeedAndInputGiveTheSameTraceByteForByte) {
     kinds.insert(j["kind"].get<std::string>());
   }
   EXPECT_EQ(kinds, (std::set<std::string>{"scene", "log", "field"}));
-  EXPECT_NE(a.find(R"({"frame":0,"time":0.0,"kind":"scene","name":"Good"})"), std::string::npos) << a;
-  EXPECT_NE(a.find(R"("kind":"field","object":"Hub","name":"m_iSpawned","value":5)"), std::string::npos);
+  EXPECT_NE(a.find(R"({"frame":0,"time":0.0,"kind":"scene","name":"Good"})"), std::string::npos)
+      << a;
+  EXPECT_NE(a.find(R"("kind":"field","object":"Hub","name":"m_iSpawned","value":5)"),
+            std::string::npos);
 }
 
 TEST(Cli, FramesRunsExactlyThatManyAndExitsZero) {
   const std::string file = testing::TempDir() + "frames.jsonl";
-  const Outcome r = Fuseway("--assets " + kFixtures + " --frames 7 --trace " + file + " --watch Hub.position");
+  const Outcome r =
+      Fuseway("--assets " + kFixtures + " --frames 7 --trace " + file + " --watch Hub.position");
   EXPECT_EQ(r.code, 0) << r.err;
   const std::string t = Slurp(file);
   EXPECT_NE(t.find(R"("frame":1,)"), std::string::npos);

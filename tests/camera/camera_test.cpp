@@ -45,7 +45,8 @@ const Vector3 kRest2{4.36f, 2.87f, -0.83f};
 TEST_F(Director, WaitsTwoUnitsBehindTheRestPoseThenGlidesExactlyOntoIt) {
   // Level 1 and no stored type: type 1, 2 units back along the view direction (15 degrees down).
   EXPECT_EQ(director().m_iCameraType, 1);
-  const Vector3 back = Vector3(0, -std::sin(15 * fw::Mathf::Deg2Rad), std::cos(15 * fw::Mathf::Deg2Rad)) * 2.0f;
+  const Vector3 back =
+      Vector3(0, -std::sin(15 * fw::Mathf::Deg2Rad), std::cos(15 * fw::Mathf::Deg2Rad)) * 2.0f;
   ExpectNear(camera().localPosition(), kRest1 - back);
   ExpectNear(camera().localEulerAngles(), {15, 0, 0}, 1e-3f);
   GameManager::instance->GameStart();
@@ -138,8 +139,8 @@ TEST_F(Rig, TheBandExcludesItsBounds) {
     float x;
     bool inView;
   };
-  for (const Case& c : {Case{-0.5f, false}, Case{-0.499f, true}, Case{0, true}, Case{0.499f, true}, Case{0.5f, false},
-                        Case{0.9f, false}}) {
+  for (const Case& c : {Case{-0.5f, false}, Case{-0.499f, true}, Case{0, true}, Case{0.499f, true},
+                        Case{0.5f, false}, Case{0.9f, false}}) {
     EXPECT_EQ(rig->IsInViewX({c.x, 0, 1}), c.inView) << c.x;
   }
   rig->lockScreenWithRatio = 0.5f;

@@ -10,7 +10,8 @@ namespace {
 using fw::test::LogCapture;
 using fw::test::TestWorld;
 
-constexpr const char* kGameData = R"({"levels": [{"id": 7, "showAd": 1}, {"id": 8, "showAd": 0}, {"id": 7, "showAd": 2}],
+constexpr const char* kGameData =
+    R"({"levels": [{"id": 7, "showAd": 1}, {"id": 8, "showAd": 0}, {"id": 7, "showAd": 2}],
   "adsConfig": {"masterSwitch": 1, "retryAdSeq": [3, 7, 2], "retryAdPeriod": 5}, "unknown": true})";
 
 class Store : public testing::Test {
@@ -63,7 +64,8 @@ TEST_F(Store, LevelTable) {
   EXPECT_EQ(dc.gd.levels.size(), 3u);
   EXPECT_EQ(dc.gd.GetLevelData(3).showAd, 2) << "by position";
   EXPECT_EQ(dc.gd.GetLevelData(4).id, 0) << "a blank record past the end";
-  EXPECT_EQ(dc.gd.levelDict.at(7).showAd, 2) << "a later entry with the same id replaces an earlier one";
+  EXPECT_EQ(dc.gd.levelDict.at(7).showAd, 2)
+      << "a later entry with the same id replaces an earlier one";
   EXPECT_EQ(dc.gd.maxRetryAdSeqId, 7);
   EXPECT_EQ(dc.gd.adsConfig.retryAdPeriod, 5);
   EXPECT_EQ(dc.gd.adsConfig.noNextLevelAdsDays, 0) << "missing members keep their defaults";
@@ -93,7 +95,8 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
 
 TEST_F(Store, MissingOrBrokenGameDataIsAnError) {
   LogCapture quiet;
-  for (const char* text : {"{", R"({"levels": []})", R"({"levels": [], "adsConfig": {}})", R"({"levels": 3, "adsConfig": {"retryAdSeq": []}})"}) {
+  for (const char* text : {"{", R"({"levels": []})", R"({"levels": [], "adsConfig": {}})",
+                           R"({"levels": 3, "adsConfig": {"retryAdSeq": []}})"}) {
     SCOPED_TRACE(text);
     w.AddResource("game_data", text);
     DataCenter dc;
@@ -105,14 +108,15 @@ TEST_F(Store, MissingOrBrokenGameDataIsAnError) {
 
 TEST(Helpers, FormatNum) {
   const std::pair<int, const char*> cases[] = {
-      {1000, "1000"},       {1001, "1.0K"},   {1000000, "1000.0K"}, {1000001, "1.0M"}, {1000000000, "1000.0M"},
-      {1000000001, "1.0B"}, {0, "0"},         {-500, "-500"},       {1500, "1.5K"},    {1250, "1.3K"},
-      {999999, "1000.0K"},  {2147483647, "2.1B"}};
+      {1000, "1000"},    {1001, "1.0K"},          {1000000, "1000.0K"},
+      {1000001, "1.0M"}, {1000000000, "1000.0M"}, {1000000001, "1.0B"},
+      {0, "0"},          {-500, "-500"},          {1500, "1.5K"},
+      {1250, "1.3K"},    {999999, "1000.0K"},     {2147483647, "2.1B"}};
   for (auto [num, text] : cases) EXPECT_EQ(G::FormatNum(num), text) << num;
 }
 
 TEST(Helpers, FormatTime) {
-  const std::pair<int, const char*> cases[] = {{0, "00:00"}, {59, "00:59"}, {60, "01:00"},
+  const std::pair<int, const char*> cases[] = {{0, "00:00"},  {59, "00:59"},    {60, "01:00"},
                                                {75, "01:15"}, {6000, "100:00"}, {-5, "00:-05"}};
   for (auto [num, text] : cases) EXPECT_EQ(G::FormatTime(num), text) << num;
 }

@@ -33,7 +33,9 @@ struct Calls {
   std::vector<std::string> log;
   UserInput Make(fw::Engine& e) {
     auto rec = [this](const char* what) {
-      return [this, what](fw::Vector2 p) { log.push_back(std::string(what) + " " + std::to_string(int(p.x))); };
+      return [this, what](fw::Vector2 p) {
+        log.push_back(std::string(what) + " " + std::to_string(int(p.x)));
+      };
     };
     return UserInput(e, rec("start"), rec("move"), rec("stationary"), rec("end"));
   }
@@ -51,16 +53,16 @@ TEST(UserInput, MousePathAndMask) {
     ui.UserControl(mask);
   };
   using K = fw::PointerEvent::Kind;
-  frame({{K::MouseDown, {100, 0}}}, true);  // start, then move: 100 px from the last poll at 0
-  frame({}, true);                          // held still: stationary
+  frame({{K::MouseDown, {100, 0}}}, true);     // start, then move: 100 px from the last poll at 0
+  frame({}, true);                             // held still: stationary
   frame({{K::MouseMove, {100.5f, 0}}}, true);  // under the threshold: stationary
-  frame({{K::MouseMove, {600, 0}}}, true);  // over a control with the mask: ignored
-  frame({{K::MouseUp, {600, 0}}}, true);    // released over it: ignored, so `moving` stays set
+  frame({{K::MouseMove, {600, 0}}}, true);     // over a control with the mask: ignored
+  frame({{K::MouseUp, {600, 0}}}, true);       // released over it: ignored, so `moving` stays set
   EXPECT_TRUE(ui.moving);
   frame({{K::MouseDown, {100, 0}}}, true);  // the next press reports no start
   frame({{K::MouseUp, {100, 0}}}, false);
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"start 100", "move 100", "stationary 100", "stationary 100",
-                                                 "move 100", "end 100"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"start 100", "move 100", "stationary 100",
+                                                 "stationary 100", "move 100", "end 100"}));
   EXPECT_FALSE(ui.moving);
 }
 
@@ -81,7 +83,8 @@ TEST(UserInput, TouchPathReportsThePhaseAndNothingForCancel) {
   frame({{K::TouchUp, {20, 0}, 3}});
   frame({{K::TouchDown, {30, 0}, 4}});
   frame({{K::TouchCancel, {30, 0}, 4}});
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"start 10", "move 20", "stationary 20", "end 20", "start 30"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"start 10", "move 20", "stationary 20", "end 20",
+                                                 "start 30"}));
 }
 
 TEST(GameManager, ASecondOneDestroysItsOwnObject) {
@@ -89,7 +92,8 @@ TEST(GameManager, ASecondOneDestroysItsOwnObject) {
   RegisterGameComponents(w.types());
   w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
   G::dc = DataCenter{};
-  w.AddResource("game_data", R"({"levels": [{"id": 1, "showAd": 0}], "adsConfig": {"retryAdSeq": []}})");
+  w.AddResource("game_data",
+                R"({"levels": [{"id": 1, "showAd": 0}], "adsConfig": {"retryAdSeq": []}})");
   w.AddScene("S", R"({"objects": [
     {"name": "First", "components": [{"type": "GameManager"}]},
     {"name": "Second", "components": [{"type": "GameManager"}]}]})");

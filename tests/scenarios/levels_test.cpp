@@ -32,12 +32,15 @@ TEST_P(EveryLevel, TheAutoplayerWinsIt) {
     prefs->SetInt("Level", level);
     ASSERT_TRUE(prefs->Flush().ok());
   }
-  const scenario::Run r = scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "", "");
+  const scenario::Run r =
+      scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "", "");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.Logged("autoplay: level " + std::to_string(level) + " won")) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, EveryLevel, testing::ValuesIn(LevelNumbers()),
-                         [](const testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+                         [](const testing::TestParamInfo<int>& p) {
+                           return "Level" + std::to_string(p.param);
+                         });
 
 }  // namespace

@@ -13,7 +13,8 @@ using scenario::Play;
 using Outcome = scenario::Run;
 
 constexpr const char* kWatch =
-    "GameManager.gp,CharacterControl.m_bIsMoveForward,Character.position,Image.fillAmount,Text.text";
+    "GameManager.gp,CharacterControl.m_bIsMoveForward,Character.position,Image.fillAmount,Text."
+    "text";
 
 int RootCount() {
   std::ifstream in(std::string(FUSEWAY_ASSETS_DIR) + "/scenes/PlayScene.json");
@@ -30,8 +31,12 @@ std::string FreshDataDir(const std::string& name) {
   return dir;
 }
 
-float X(const fw::Json& v) { return v[0].get<float>(); }
-float Z(const fw::Json& v) { return v[2].get<float>(); }
+float X(const fw::Json& v) {
+  return v[0].get<float>();
+}
+float Z(const fw::Json& v) {
+  return v[2].get<float>();
+}
 
 TEST(PlayScene, PhasesStartAndSteering) {
   // Press in Start at x 100, then drag right 30 pixels a frame (beyond the band's edge), hold,
@@ -42,7 +47,8 @@ TEST(PlayScene, PhasesStartAndSteering) {
     {"frame": 35, "down": [540, 900]}, {"frame": 36, "up": [540, 900]},
     {"frame": 70, "down": [100, 900]})";
   for (int f = 72, x = 130; f <= 101; ++f, x += 30)
-    input += R"(, {"frame": )" + std::to_string(f) + R"(, "move": [)" + std::to_string(x) + ", 900]}";
+    input +=
+        R"(, {"frame": )" + std::to_string(f) + R"(, "move": [)" + std::to_string(x) + ", 900]}";
   input += R"(, {"frame": 130, "move": [900, 900]}, {"frame": 140, "up": [900, 900]}])";
   const Outcome r = Play(FreshDataDir("phases"), "--frames 260", input, kWatch);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -88,7 +94,8 @@ TEST(PlayScene, PhasesStartAndSteering) {
 
 TEST(PlayScene, APressOverAControlStillStartsTheRun) {
   // In Start the mask is off: a press on the small test control starts the run like any other.
-  const std::string input = R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "tap": "TestFlyMoney"}])";
+  const std::string input =
+      R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "tap": "TestFlyMoney"}])";
   const Outcome r = Play(FreshDataDir("mask"), "--frames 80", input, kWatch);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.FirstFrame("GameManager", "gp", "Play"), 70);
@@ -106,8 +113,10 @@ TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
   EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{1});
   EXPECT_EQ(r.Prefs("first_login_time").size(), 1u);
   EXPECT_EQ(r.Prefs("login_time").size(), 1u);
-  EXPECT_TRUE(r.ValueAt("Level1", "position", 10).has_value() && !r.ValueAt("Level1", "position", 10)->is_null());
-  EXPECT_TRUE(!r.ValueAt("Level2", "position", 10).has_value() || r.ValueAt("Level2", "position", 10)->is_null());
+  EXPECT_TRUE(r.ValueAt("Level1", "position", 10).has_value() &&
+              !r.ValueAt("Level1", "position", 10)->is_null());
+  EXPECT_TRUE(!r.ValueAt("Level2", "position", 10).has_value() ||
+              r.ValueAt("Level2", "position", 10)->is_null());
 
   r = boot(10, watch);
   EXPECT_TRUE(r.Prefs("first_login_time").empty()) << "written on the first boot only";
@@ -139,7 +148,8 @@ TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
 namespace {
 
 TEST(PlayScene, TheSameSeedAndInputGiveTheSameTrace) {
-  const std::string input = R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "down": [300, 900]},
+  const std::string input =
+      R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "down": [300, 900]},
     {"frame": 80, "move": [500, 900]}, {"frame": 120, "up": [500, 900]}])";
   auto run = [&](const std::string& name) {
     const Outcome r = Play(FreshDataDir(name), "--frames 200 --seed 5", input, kWatch);
@@ -150,7 +160,8 @@ TEST(PlayScene, TheSameSeedAndInputGiveTheSameTrace) {
   };
   const std::string a = run("det-a");
   EXPECT_EQ(a, run("det-b"));
-  EXPECT_NE(a.find(R"("key":"login_time")"), std::string::npos) << "login stamps come from the run's own clock";
+  EXPECT_NE(a.find(R"("key":"login_time")"), std::string::npos)
+      << "login stamps come from the run's own clock";
 }
 
 }  // namespace

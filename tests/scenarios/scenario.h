@@ -22,7 +22,8 @@ struct Run {
   std::vector<fw::Json> lines;
 
   /// The last value written for object.name at or before `frame` (nullopt when none was).
-  std::optional<fw::Json> ValueAt(const std::string& object, const std::string& name, int64_t frame) const {
+  std::optional<fw::Json> ValueAt(const std::string& object, const std::string& name,
+                                  int64_t frame) const {
     std::optional<fw::Json> v;
     for (const auto& l : lines) {
       if (l["frame"].get<int64_t>() > frame) break;
@@ -31,7 +32,8 @@ struct Run {
     return v;
   }
   /// The first frame at which object.name was written with `value`; -1 when never.
-  int64_t FirstFrame(const std::string& object, const std::string& name, const fw::Json& value) const {
+  int64_t FirstFrame(const std::string& object, const std::string& name,
+                     const fw::Json& value) const {
     for (const auto& l : lines)
       if (l["kind"] == "field" && l["object"] == object && l["name"] == name && l["value"] == value)
         return l["frame"].get<int64_t>();
@@ -46,7 +48,8 @@ struct Run {
   }
   bool Logged(const std::string& text) const {
     for (const auto& l : lines)
-      if (l["kind"] == "log" && l["text"].get<std::string>().find(text) != std::string::npos) return true;
+      if (l["kind"] == "log" && l["text"].get<std::string>().find(text) != std::string::npos)
+        return true;
     return false;
   }
 };
@@ -62,7 +65,8 @@ inline Run Play(const std::string& dataDir, const std::string& args, const std::
   const std::string tag = std::to_string(counter++);
   const std::string trace = Scratch("trace" + tag + ".jsonl");
   const std::string err = Scratch("err" + tag + ".txt");
-  std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " + dataDir + " --trace " + trace;
+  std::string cmd =
+      std::string(FUSEWAY_BINARY) + " --headless --data-dir " + dataDir + " --trace " + trace;
   if (!watch.empty()) cmd += " --watch '" + watch + "'";
   if (!input.empty()) {
     const std::string file = Scratch("input" + tag + ".json");

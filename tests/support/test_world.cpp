@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cassert>
 #include <fstream>
-#include <unistd.h>
 
 namespace fw::test {
 
@@ -18,7 +18,8 @@ TestWorld::TestWorld(uint64_t seed) {
   engine_ = std::make_unique<Engine>(EngineSettings{dir_, seed});
 }
 
-TestWorld::TestWorld(uint64_t seed, std::filesystem::path assets) : dir_(std::move(assets)), scratch_(false) {
+TestWorld::TestWorld(uint64_t seed, std::filesystem::path assets)
+    : dir_(std::move(assets)), scratch_(false) {
   engine_ = std::make_unique<Engine>(EngineSettings{dir_, seed});
 }
 

@@ -18,7 +18,8 @@ namespace fw::test {
 class TestWorld {
  public:
   explicit TestWorld(uint64_t seed = 1);
-  /// An engine over an existing assets folder (the game's own, for example); nothing is written there.
+  /// An engine over an existing assets folder (the game's own, for example); nothing is written
+  /// there.
   TestWorld(uint64_t seed, std::filesystem::path assets);
   ~TestWorld();
 

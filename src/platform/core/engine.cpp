@@ -289,7 +289,8 @@ GameObject* Engine::Find(std::string_view name) const {
     if (!g->activeInHierarchy_) continue;
     if (g->name == name) return g;
     const auto& children = g->transform_.children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back(&(*it)->gameObject());
   }
   return nullptr;
 }
@@ -375,9 +376,11 @@ void Engine::RunFrame(double realSeconds) {
   if (!delayed_.empty()) {
     std::vector<DelayedCall> due;
     std::vector<DelayedCall> later;
-    for (auto& d : delayed_) (d.due <= time_.time + kTimeSlack ? due : later).push_back(std::move(d));
+    for (auto& d : delayed_)
+      (d.due <= time_.time + kTimeSlack ? due : later).push_back(std::move(d));
     delayed_ = std::move(later);
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.due < b.due; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.due < b.due; });
     for (auto& d : due)
       if (Component* c = d.target.get()) CallOperation(*c, d.operation);
   }

@@ -83,7 +83,8 @@ class Resources {
   /// The text of `path` + ".json" (or ".txt"); nullopt, logged, when it cannot be read.
   std::optional<std::string> LoadText(std::string_view path);
   /// The file for a resource path, or an error when the path leaves resources/.
-  Status Locate(std::string_view path, std::string_view extension, std::filesystem::path& out) const;
+  Status Locate(std::string_view path, std::string_view extension,
+                std::filesystem::path& out) const;
 
  private:
   friend class Engine;
@@ -190,10 +191,16 @@ class Engine {
 
   // ---- hooks for modules and tools
   /// The screen centre of an interface element, from the canvas module.
-  void SetScreenLocator(std::function<std::optional<Vector2>(GameObject&)> f) { locator_ = std::move(f); }
-  std::optional<Vector2> ScreenCenterOf(GameObject& g) const { return locator_ ? locator_(g) : std::nullopt; }
+  void SetScreenLocator(std::function<std::optional<Vector2>(GameObject&)> f) {
+    locator_ = std::move(f);
+  }
+  std::optional<Vector2> ScreenCenterOf(GameObject& g) const {
+    return locator_ ? locator_(g) : std::nullopt;
+  }
   /// Called after a scene was loaded, with its name.
-  void OnSceneLoaded(std::function<void(const std::string&)> f) { sceneLoaded_.push_back(std::move(f)); }
+  void OnSceneLoaded(std::function<void(const std::string&)> f) {
+    sceneLoaded_.push_back(std::move(f));
+  }
   /// Called by the preference store on every write, for traces.
   void OnPreferenceWritten(std::function<void(const std::string&, const Json&)> f) {
     prefWritten_.push_back(std::move(f));
@@ -213,7 +220,8 @@ class Engine {
 
   /// An object outside any scene: no callbacks until PlaceInScene.
   GameObject& NewDetached(std::string name, Transform* parent);
-  GameObject& CloneDetached(const GameObject& original, RemapTable& map, std::vector<Component*>& made);
+  GameObject& CloneDetached(const GameObject& original, RemapTable& map,
+                            std::vector<Component*>& made);
   /// A copy outside the scene with its references remapped, under `parent` when it is in the scene.
   GameObject& CopyDetached(const GameObject& original, Transform* parent);
   void PlaceInScene(std::vector<GameObject*> roots);

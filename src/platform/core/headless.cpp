@@ -16,7 +16,8 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
   for (size_t i = 0; i < doc.size(); ++i) {
     const Json& s = doc[i];
     const std::string where = "input script, step " + std::to_string(i + 1) + ": ";
-    if (!s.is_object() || !s.contains("frame") || !s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 1)
+    if (!s.is_object() || !s.contains("frame") || !s["frame"].is_number_integer() ||
+        s["frame"].get<int64_t>() < 1)
       return Status::Error(where + "needs \"frame\", a frame number from 1");
     Step step;
     step.frame = s["frame"].get<int64_t>();
@@ -32,10 +33,14 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
         step.target = value.get<std::string>();
         continue;
       }
-      if (key == "down") step.kind = Step::Kind::Down;
-      else if (key == "move") step.kind = Step::Kind::Move;
-      else if (key == "up") step.kind = Step::Kind::Up;
-      else return Status::Error(where + "unknown key '" + key + "' (down, move, up or tap)");
+      if (key == "down")
+        step.kind = Step::Kind::Down;
+      else if (key == "move")
+        step.kind = Step::Kind::Move;
+      else if (key == "up")
+        step.kind = Step::Kind::Up;
+      else
+        return Status::Error(where + "unknown key '" + key + "' (down, move, up or tap)");
       if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
         return Status::Error(where + "\"" + key + "\" takes [x, y] in screen pixels");
       step.position = {value[0].get<float>(), value[1].get<float>()};
@@ -83,13 +88,17 @@ Trace::Trace(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
   logSink_ = Log::AddSink([this](LogLevel, std::string_view text) {
     Line({{"kind", "log"}, {"text", std::string(text)}});
   });
-  engine.OnSceneLoaded([this](const std::string& name) { Line({{"kind", "scene"}, {"name", name}}); });
+  engine.OnSceneLoaded([this](const std::string& name) {
+    Line({{"kind", "scene"}, {"name", name}});
+  });
   engine.OnPreferenceWritten([this](const std::string& key, const Json& value) {
     Line({{"kind", "pref"}, {"key", key}, {"value", value}});
   });
 }
 
-Trace::~Trace() { Log::RemoveSink(logSink_); }
+Trace::~Trace() {
+  Log::RemoveSink(logSink_);
+}
 
 Status Trace::Watch(const std::string& specs) {
   size_t start = 0;
@@ -100,12 +109,16 @@ Status Trace::Watch(const std::string& specs) {
     if (spec.empty()) continue;
     const size_t dot = spec.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
-      return Status::Error("watch '" + spec + "': expected Type.field or Object.position, .euler, .localPosition, .localEuler");
+      return Status::Error(
+          "watch '" + spec +
+          "': expected Type.field or Object.position, .euler, .localPosition, .localEuler");
     const std::string left = spec.substr(0, dot), right = spec.substr(dot + 1);
     if (const TypeInfo* type = engine_.types().Find(left)) {
-      if (!type->FindField(right)) return Status::Error("watch '" + spec + "': " + left + " has no field '" + right + "'");
+      if (!type->FindField(right))
+        return Status::Error("watch '" + spec + "': " + left + " has no field '" + right + "'");
       fields_.push_back({left, right, {}});
-    } else if (right == "position" || right == "euler" || right == "localPosition" || right == "localEuler") {
+    } else if (right == "position" || right == "euler" || right == "localPosition" ||
+               right == "localEuler") {
       objects_.push_back({left, right, {}, false});
     } else {
       return Status::Error("watch '" + spec + "': no component type '" + left + "'");
@@ -132,7 +145,10 @@ void Trace::FrameEnded(Engine& engine) {
       auto [it, fresh] = w.last.try_emplace({id.index, id.generation});
       if (!fresh && it->second == value) continue;
       it->second = value;
-      Line({{"kind", "field"}, {"object", c->gameObject().path()}, {"name", w.field}, {"value", value}});
+      Line({{"kind", "field"},
+            {"object", c->gameObject().path()},
+            {"name", w.field},
+            {"value", value}});
     }
   }
   for (auto& w : objects_) {

@@ -5,8 +5,8 @@
 // Backends (the window's event pump, a headless input script) queue raw events during a frame; the
 // frame loop applies them in one go when it samples input, so every callback of a frame sees the
 // same pointer state. A touch that does not move in a frame is stationary; an ended or cancelled
-// touch is listed for the frame of its end and gone in the next. A touch that begins and ends in one
-// frame is seen as began in that frame and ended in the next, so no press is lost.
+// touch is listed for the frame of its end and gone in the next. A touch that begins and ends in
+// one frame is seen as began in that frame and ended in the next, so no press is lost.
 #pragma once
 
 #include <deque>

@@ -29,7 +29,8 @@ class SceneBuilder final : public ReadContext {
   std::vector<GameObject*> BuildScene(const Json& doc) {
     if (!doc.is_object()) Fail("a scene is a JSON object with an \"objects\" list");
     for (const auto& [key, value] : doc.items())
-      if (key != "objects" && !IsComment(key)) Fail("unknown key '" + key + "' (a scene has \"objects\")");
+      if (key != "objects" && !IsComment(key))
+        Fail("unknown key '" + key + "' (a scene has \"objects\")");
     auto it = doc.find("objects");
     if (it == doc.end() || !it->is_array()) Fail("a scene needs an \"objects\" list");
     for (const Json& spec : *it) Build(spec, nullptr);
@@ -39,7 +40,8 @@ class SceneBuilder final : public ReadContext {
   GameObject& BuildTemplate(const Json& doc) {
     if (!doc.is_object()) Fail("a template is a JSON object with one \"object\"");
     for (const auto& [key, value] : doc.items())
-      if (key != "object" && !IsComment(key)) Fail("unknown key '" + key + "' (a template has \"object\")");
+      if (key != "object" && !IsComment(key))
+        Fail("unknown key '" + key + "' (a template has \"object\")");
     auto it = doc.find("object");
     if (it == doc.end() || !it->is_object()) Fail("a template needs an \"object\"");
     return Build(*it, nullptr);
@@ -156,8 +158,10 @@ class SceneBuilder final : public ReadContext {
         if (!value.is_object()) Fail("expected {\"Type.field\": value, ...}");
         for (const auto& [k, v] : value.items()) Override(g, k, v);
       } else {
-        Fail("unknown key (an object has name, tag, layer, active, position, rotation, scale, "
-             "components, children" + std::string(instance ? ", fields" : "") + ")");
+        Fail(
+            "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+            "components, children" +
+            std::string(instance ? ", fields" : "") + ")");
       }
       field_.clear();
     }
@@ -191,7 +195,8 @@ class SceneBuilder final : public ReadContext {
   void Override(GameObject& root, const std::string& key, const Json& value) {
     field_ = key;
     const size_t dot = key.rfind('.');
-    if (dot == std::string::npos) Fail("an override key is \"Type.field\" or \"Child/Path:Type.field\"");
+    if (dot == std::string::npos)
+      Fail("an override key is \"Type.field\" or \"Child/Path:Type.field\"");
     std::string target = key.substr(0, dot);
     const std::string fieldName = key.substr(dot + 1);
     GameObject* g = &root;
@@ -279,7 +284,9 @@ bool ValidSceneName(std::string_view name) {
 Status Resources::Locate(std::string_view path, std::string_view extension,
                          std::filesystem::path& out) const {
   const std::string shown(path);
-  auto refuse = [&] { return Status::Error("resource '" + shown + "': the path leaves assets/resources/"); };
+  auto refuse = [&] {
+    return Status::Error("resource '" + shown + "': the path leaves assets/resources/");
+  };
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
       path.find('\0') != std::string_view::npos)
     return refuse();
@@ -312,7 +319,8 @@ Status Resources::LoadTemplateChecked(std::string_view path, GameObject*& out) {
     return Status::Error("template '" + key + "' contains itself");
   std::filesystem::path file;
   if (Status s = Locate(path, ".json", file); !s.ok()) return s;
-  if (!std::filesystem::is_regular_file(file)) return Status::Error("template '" + key + "': no file " + DisplayPath(file));
+  if (!std::filesystem::is_regular_file(file))
+    return Status::Error("template '" + key + "': no file " + DisplayPath(file));
   Json doc;
   if (Status s = ParseJson(file, doc); !s.ok()) return s;
   loading_.push_back(key);
@@ -366,7 +374,8 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 
 Status Engine::LoadSceneNow(std::string_view name) {
   if (!ValidSceneName(name))
-    return Status::Error("scene '" + std::string(name) + "': a scene name is letters, digits, '_' and '-'");
+    return Status::Error("scene '" + std::string(name) +
+                         "': a scene name is letters, digits, '_' and '-'");
   const auto file = settings_.assetsDir / "scenes" / (std::string(name) + ".json");
   if (!std::filesystem::is_regular_file(file))
     return Status::Error("scene '" + std::string(name) + "': no file " + DisplayPath(file));

@@ -22,7 +22,8 @@ Sinks& State() {
 void Log::Write(LogLevel level, std::string_view line) {
   Sinks& s = State();
   if (!s.quiet) {
-    const char* prefix = level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
+    const char* prefix =
+        level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
   }
   // Copy: a sink may add or remove sinks.
@@ -36,8 +37,12 @@ int Log::AddSink(Sink sink) {
   return s.nextId++;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
+void Log::RemoveSink(int id) {
+  State().sinks.erase(id);
+}
 
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetQuiet(bool quiet) {
+  State().quiet = quiet;
+}
 
 }  // namespace fw

@@ -10,10 +10,18 @@
 namespace fw {
 namespace {
 
-glm::quat ToGlm(Quaternion q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quaternion FromGlm(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::vec3 ToGlm(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::quat ToGlm(Quaternion q) {
+  return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quaternion FromGlm(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+glm::vec3 ToGlm(Vector3 v) {
+  return {v.x, v.y, v.z};
+}
+Vector3 FromGlm(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
 
 float Wrap360(float degrees) {
   float d = std::fmod(degrees, 360.0f);
@@ -25,8 +33,12 @@ float Wrap360(float degrees) {
 
 }  // namespace
 
-float Mathf::Round(float v) { return std::nearbyint(v); }
-int Mathf::RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+float Mathf::Round(float v) {
+  return std::nearbyint(v);
+}
+int Mathf::RoundToInt(float v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 
 float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime,
                         float deltaTime, float maxSpeed) {
@@ -228,9 +240,13 @@ Quaternion Quaternion::normalized() const {
   return m > 1e-12f ? Quaternion{x / m, y / m, z / m, w / m} : identity();
 }
 
-Quaternion Quaternion::operator*(Quaternion o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Quaternion Quaternion::operator*(Quaternion o) const {
+  return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
-Vector3 Quaternion::operator*(Vector3 v) const { return FromGlm(ToGlm(*this) * ToGlm(v)); }
+Vector3 Quaternion::operator*(Vector3 v) const {
+  return FromGlm(ToGlm(*this) * ToGlm(v));
+}
 
 Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
   glm::mat4 m = glm::mat4_cast(ToGlm(r));
@@ -258,7 +274,8 @@ Matrix4x4 Matrix4x4::inverse() const {
 }
 
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+          m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 

@@ -1,8 +1,8 @@
 // Maths value types with the engine's conventions.
 //
 // World space is left-handed: +x right, +y up, +z forward. Euler angles are degrees applied z, then
-// x, then y, and read back in [0, 360). The numbers of every rotation formula are the textbook ones:
-// +90 about y turns +z into +x, +90 about x turns +z into -y, +90 about z turns +x into +y.
+// x, then y, and read back in [0, 360). The numbers of every rotation formula are the textbook
+// ones: +90 about y turns +z into +x, +90 about x turns +z into -y, +90 about z turns +x into +y.
 // GLM does the heavy lifting inside math.cpp; these thin types keep the game code in one dialect.
 #pragma once
 
@@ -19,23 +19,53 @@ inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1.17549435e-38f;
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-inline float Abs(float v) { return std::fabs(v); }
-inline float Min(float a, float b) { return a < b ? a : b; }
-inline float Max(float a, float b) { return a > b ? a : b; }
-inline int Min(int a, int b) { return a < b ? a : b; }
-inline int Max(int a, int b) { return a > b ? a : b; }
-inline float Sqrt(float v) { return std::sqrt(v); }
-inline float Sin(float v) { return std::sin(v); }
-inline float Cos(float v) { return std::cos(v); }
-inline float Atan2(float y, float x) { return std::atan2(y, x); }
+inline float Abs(float v) {
+  return std::fabs(v);
+}
+inline float Min(float a, float b) {
+  return a < b ? a : b;
+}
+inline float Max(float a, float b) {
+  return a > b ? a : b;
+}
+inline int Min(int a, int b) {
+  return a < b ? a : b;
+}
+inline int Max(int a, int b) {
+  return a > b ? a : b;
+}
+inline float Sqrt(float v) {
+  return std::sqrt(v);
+}
+inline float Sin(float v) {
+  return std::sin(v);
+}
+inline float Cos(float v) {
+  return std::cos(v);
+}
+inline float Atan2(float y, float x) {
+  return std::atan2(y, x);
+}
 /// Sign of v; 1 for zero, as game code expects when it multiplies by a side.
-inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline float Sign(float v) {
+  return v >= 0.0f ? 1.0f : -1.0f;
+}
+inline float Clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+  return Clamp(v, 0.0f, 1.0f);
+}
 /// Interpolation with t clamped to [0, 1].
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 /// Where v lies between a and b, clamped to [0, 1]; 0 when a == b.
 inline float InverseLerp(float a, float b, float v) {
   return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
@@ -48,8 +78,12 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 /// Rounds to the nearest integer; exact halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
 float Round(float v);
 int RoundToInt(float v);
-inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+inline int FloorToInt(float v) {
+  return static_cast<int>(std::floor(v));
+}
+inline int CeilToInt(float v) {
+  return static_cast<int>(std::ceil(v));
+}
 /// Wraps t into [0, length).
 inline float Repeat(float t, float length) {
   return Clamp(t - std::floor(t / length) * length, 0.0f, length);
@@ -92,11 +126,15 @@ struct Vector2 {
   Vector2 normalized() const;
   static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
   static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
-  static Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+  }
   static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
   static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDelta);
 };
-inline constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+inline constexpr Vector2 operator*(float s, Vector2 v) {
+  return v * s;
+}
 
 struct Vector3 {
   float x = 0, y = 0, z = 0;
@@ -140,7 +178,9 @@ struct Vector3 {
   static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
   /// Unsigned angle in degrees between two directions.
   static float Angle(Vector3 from, Vector3 to);
-  static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+  }
   static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
   /// Spherical interpolation: the direction turns at a constant angular rate while the length
   /// changes linearly. t is clamped to [0, 1].
@@ -160,7 +200,9 @@ struct Vector3 {
   static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
                             float deltaTime, float maxSpeed = Mathf::Infinity);
 };
-inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+inline constexpr Vector3 operator*(float s, Vector3 v) {
+  return v * s;
+}
 
 struct Quaternion {
   float x = 0, y = 0, z = 0, w = 1;
@@ -180,7 +222,9 @@ struct Quaternion {
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   static Quaternion Lerp(Quaternion a, Quaternion b, float t);
   static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
-  static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+  static float Dot(Quaternion a, Quaternion b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  }
   /// Angle in degrees between two rotations.
   static float Angle(Quaternion a, Quaternion b);
 

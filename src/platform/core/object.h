@@ -71,10 +71,10 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT: lets `ref = nullptr` read naturally
   Ref(T* object) : id_(object ? object->handleId() : detail::HandleTable::Id{}) {}  // NOLINT
-  Ref(T& object) : id_(object.handleId()) {}                                          // NOLINT
+  Ref(T& object) : id_(object.handleId()) {}                                        // NOLINT
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT: upcasts are always safe
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
+      : Ref(other.get()) {}  // NOLINT: upcasts are always safe
 
   /// The object, or nullptr once it is destroyed.
   T* get() const { return static_cast<T*>(detail::Handles().Resolve(id_)); }

@@ -12,15 +12,23 @@ namespace detail {
 
 std::string JsonKind(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "a whole number";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::number_unsigned:
+      return "a whole number";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -72,7 +80,9 @@ void StandaloneContext::ResolveLater(std::string, std::function<void(GameObject&
   Fail("references cannot be read here");
 }
 
-GameObject& StandaloneContext::LoadTemplate(std::string_view) { Fail("templates cannot be read here"); }
+GameObject& StandaloneContext::LoadTemplate(std::string_view) {
+  Fail("templates cannot be read here");
+}
 
 void LogOperationArgumentError(const std::string& op, const std::string& what) {
   Log::Error("operation " + op + ": " + what);
@@ -84,8 +94,8 @@ bool CallOperation(Component& component, std::string_view operation, const Json*
   const TypeInfo& type = component.type();
   const OperationInfo* op = type.FindOperation(operation);
   if (!op) {
-    Log::Error("call: " + type.name + " on '" + component.gameObject().path() + "' has no operation '" +
-               std::string(operation) + "'");
+    Log::Error("call: " + type.name + " on '" + component.gameObject().path() +
+               "' has no operation '" + std::string(operation) + "'");
     return false;
   }
   op->call(type.self(component), argument);
@@ -113,7 +123,8 @@ void FieldCodec<Binding>::Read(Binding& b, const Json& j, ReadContext& c) {
       !j["op"].is_string())
     c.Fail(shape);
   for (const auto& [key, value] : j.items())
-    if (key != "target" && key != "op" && key != "arg") c.Fail(std::string(shape) + ", got key '" + key + "'");
+    if (key != "target" && key != "op" && key != "arg")
+      c.Fail(std::string(shape) + ", got key '" + key + "'");
   const std::string target = j["target"].get<std::string>();
   const size_t colon = target.rfind(':');
   if (colon == std::string::npos) c.Fail("a control's target names a component: \"Path:Type\"");

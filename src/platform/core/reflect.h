@@ -105,11 +105,13 @@ template <class T>
 const TypeInfo& TypeOf();
 
 /// Declares a component type's name and reflection table; put it first in the class body.
-#define FW_COMPONENT(T)                                                               \
- public:                                                                              \
-  static constexpr std::string_view kTypeName = #T;                                   \
-  const ::fw::TypeInfo& type() const override { return ::fw::TypeOf<T>(); }          \
-                                                                                      \
+#define FW_COMPONENT(T)                             \
+ public:                                            \
+  static constexpr std::string_view kTypeName = #T; \
+  const ::fw::TypeInfo& type() const override {     \
+    return ::fw::TypeOf<T>();                       \
+  }                                                 \
+                                                    \
  private:
 
 /// Declares a plain record type (read and written as JSON by its table).
@@ -122,10 +124,10 @@ const TypeInfo& TypeOf();
 /// Names of an enumeration's values, indexed by value: FW_ENUM_NAMES(GamePhase, "Prepare", ...).
 template <class E>
 struct EnumNames;
-#define FW_ENUM_NAMES(E, ...)                                    \
-  template <>                                                    \
-  struct fw::EnumNames<E> {                                      \
-    static constexpr std::string_view names[] = {__VA_ARGS__};   \
+#define FW_ENUM_NAMES(E, ...)                                  \
+  template <>                                                  \
+  struct fw::EnumNames<E> {                                    \
+    static constexpr std::string_view names[] = {__VA_ARGS__}; \
   };
 
 /// A call of an operation by name on a component, set in a scene (a button's press, a slider's
@@ -140,18 +142,24 @@ struct Binding {
 };
 
 /// Calls an operation by name; logs (and does nothing) when the component has no such operation.
-bool CallOperation(Component& component, std::string_view operation, const Json* argument = nullptr);
+bool CallOperation(Component& component, std::string_view operation,
+                   const Json* argument = nullptr);
 
 // ---- field codecs ---------------------------------------------------------------------------
 
 template <class T>
-concept Record = requires(TypeBuilder<T>& b) { T::Reflect(b); } && !std::derived_from<T, Component>;
+concept Record = requires(TypeBuilder<T>& b) {
+  T::Reflect(b);
+}
+&&!std::derived_from<T, Component>;
 
 template <class T>
 struct FieldCodec;
 
 template <class F>
-concept RemappableField = requires(F& f, const RemapTable& r) { FieldCodec<F>::Remap(f, r); };
+concept RemappableField = requires(F& f, const RemapTable& r) {
+  FieldCodec<F>::Remap(f, r);
+};
 
 namespace detail {
 std::string JsonKind(const Json& v);
@@ -172,8 +180,7 @@ struct FieldCodec<bool> {
 };
 
 template <class I>
-  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct FieldCodec<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I> {
   static Json Write(I v) { return v; }
   static void Read(I& v, const Json& j, ReadContext& c) {
     if (!j.is_number_integer()) c.Fail("expected a whole number, got " + detail::JsonKind(j));
@@ -216,9 +223,11 @@ struct FieldCodec<Json> {
 
 namespace detail {
 inline void ReadFloats(float* out, size_t n, const Json& j, ReadContext& c, const char* what) {
-  if (!j.is_array() || j.size() != n) c.Fail(std::string("expected ") + what + ", got " + JsonKind(j));
+  if (!j.is_array() || j.size() != n)
+    c.Fail(std::string("expected ") + what + ", got " + JsonKind(j));
   for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) c.Fail(std::string("expected ") + what + ", got " + JsonKind(j[i]) + " inside");
+    if (!j[i].is_number())
+      c.Fail(std::string("expected ") + what + ", got " + JsonKind(j[i]) + " inside");
     out[i] = j[i].get<float>();
   }
 }
@@ -226,7 +235,9 @@ inline void ReadFloats(float* out, size_t n, const Json& j, ReadContext& c, cons
 
 template <>
 struct FieldCodec<Vector2> {
-  static Json Write(Vector2 v) { return Json::array({detail::FloatJson(v.x), detail::FloatJson(v.y)}); }
+  static Json Write(Vector2 v) {
+    return Json::array({detail::FloatJson(v.x), detail::FloatJson(v.y)});
+  }
   static void Read(Vector2& v, const Json& j, ReadContext& c) {
     float f[2];
     detail::ReadFloats(f, 2, j, c, "[x, y]");
@@ -266,7 +277,9 @@ struct FieldCodec<Color> {
     if (j.is_string()) {
       bool ok = false;
       v = detail::ParseHexColor(j.get<std::string>(), ok);
-      if (!ok) c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + j.get<std::string>() + "\"");
+      if (!ok)
+        c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + j.get<std::string>() +
+               "\"");
       return;
     }
     if (j.is_array() && j.size() == 3) {
@@ -282,7 +295,7 @@ struct FieldCodec<Color> {
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static Json Write(E v) {
     const auto i = static_cast<size_t>(v);
@@ -317,15 +330,13 @@ struct FieldCodec<std::vector<T>> {
     v.resize(j.size());  // sized first: references resolve later into stable elements
     for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::Read(v[i], j[i], c);
   }
-  static void Remap(std::vector<T>& v, const RemapTable& r)
-    requires RemappableField<T>
-  {
+  static void Remap(std::vector<T>& v, const RemapTable& r) requires RemappableField<T> {
     for (auto& e : v) FieldCodec<T>::Remap(e, r);
   }
 };
 
 template <class T>
-  requires std::derived_from<T, Object>
+requires std::derived_from<T, Object>
 struct FieldCodec<Ref<T>> {
   static Json Write(const Ref<T>& v) {
     const T* o = v.get();
@@ -342,7 +353,8 @@ struct FieldCodec<Ref<T>> {
         c.Fail("a template ({\"resource\": ...}) can only be given to a scene-object reference");
       }
     }
-    if (!j.is_string()) c.Fail("expected a reference (an object path or null), got " + detail::JsonKind(j));
+    if (!j.is_string())
+      c.Fail("expected a reference (an object path or null), got " + detail::JsonKind(j));
     std::string text = j.get<std::string>();
     std::string path = text, typeName;
     if (auto colon = text.rfind(':'); colon != std::string::npos) {
@@ -378,7 +390,9 @@ template <>
 struct FieldCodec<Binding> {
   static Json Write(const Binding& b);
   static void Read(Binding& b, const Json& j, ReadContext& c);
-  static void Remap(Binding& b, const RemapTable& r) { FieldCodec<Ref<Component>>::Remap(b.target, r); }
+  static void Remap(Binding& b, const RemapTable& r) {
+    FieldCodec<Ref<Component>>::Remap(b.target, r);
+  }
 };
 
 template <Record T>
@@ -396,11 +410,12 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class C, class F>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Field(std::string name, F C::*member) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, F C::*member) {
     FieldInfo f;
     f.name = std::move(name);
-    f.write = [member](const void* o) { return FieldCodec<F>::Write(static_cast<const T*>(o)->*member); };
+    f.write = [member](const void* o) {
+      return FieldCodec<F>::Write(static_cast<const T*>(o)->*member);
+    };
     f.read = [member](void* o, const Json& j, ReadContext& c) {
       FieldCodec<F>::Read(static_cast<T*>(o)->*member, j, c);
     };
@@ -408,23 +423,23 @@ class TypeBuilder {
       static_cast<T*>(to)->*member = static_cast<const T*>(from)->*member;
     };
     if constexpr (RemappableField<F>) {
-      f.remap = [member](void* o, const RemapTable& r) { FieldCodec<F>::Remap(static_cast<T*>(o)->*member, r); };
+      f.remap = [member](void* o, const RemapTable& r) {
+        FieldCodec<F>::Remap(static_cast<T*>(o)->*member, r);
+      };
     }
     info_.fields.push_back(std::move(f));
     return *this;
   }
 
   template <class C>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Op(std::string name, void (C::*fn)()) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string name, void (C::*fn)()) {
     info_.operations.push_back(
         {std::move(name), false, [fn](void* o, const Json*) { (static_cast<T*>(o)->*fn)(); }});
     return *this;
   }
 
   template <class C, class A>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Op(std::string name, void (C::*fn)(A)) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string name, void (C::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;
     std::string opName = name;
     info_.operations.push_back({std::move(name), true, [fn, opName](void* o, const Json* j) {

@@ -162,7 +162,8 @@ void Scheduler::ResumeFrameWaits() {
     if (s->done) continue;
     bool ready = s->waitFrame < time_.frameCount;
     if (ready && s->wait == WaitKind::GameSeconds) ready = time_.time + kSlack >= s->wakeTime;
-    if (ready && s->wait == WaitKind::RealSeconds) ready = time_.unscaledTime + kSlack >= s->wakeTime;
+    if (ready && s->wait == WaitKind::RealSeconds)
+      ready = time_.unscaledTime + kSlack >= s->wakeTime;
     if (ready)
       Resume(s);
     else

@@ -118,11 +118,17 @@ struct SimpleWait {
 }  // namespace detail
 
 /// Resumes in the next frame, after its frame callbacks.
-inline detail::SimpleWait WaitForNextFrame() { return {detail::WaitKind::NextFrame}; }
+inline detail::SimpleWait WaitForNextFrame() {
+  return {detail::WaitKind::NextFrame};
+}
 /// Resumes at the end of the current frame, after rendering.
-inline detail::SimpleWait WaitForEndOfFrame() { return {detail::WaitKind::EndOfFrame}; }
+inline detail::SimpleWait WaitForEndOfFrame() {
+  return {detail::WaitKind::EndOfFrame};
+}
 /// Resumes after the next physics step (after its contact callbacks).
-inline detail::SimpleWait WaitForPhysicsStep() { return {detail::WaitKind::PhysicsStep}; }
+inline detail::SimpleWait WaitForPhysicsStep() {
+  return {detail::WaitKind::PhysicsStep};
+}
 /// Resumes at the first frame at which `seconds` of game (scaled) time have passed.
 inline detail::SimpleWait WaitForSeconds(float seconds) {
   return {detail::WaitKind::GameSeconds, seconds};

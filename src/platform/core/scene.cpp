@@ -134,7 +134,9 @@ void Transform::SetSiblingIndex(int index) {
   }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(INT32_MAX); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(INT32_MAX);
+}
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
   for (const Transform* t = this; t; t = t->parent_)
@@ -214,7 +216,8 @@ void GameObject::RefreshActiveInHierarchy() {
 
 std::string GameObject::path() const {
   std::string p = name;
-  for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject().name + "/" + p;
+  for (const Transform* t = transform_.parent(); t; t = t->parent())
+    p = t->gameObject().name + "/" + p;
   return p;
 }
 

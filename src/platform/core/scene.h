@@ -1,9 +1,9 @@
 // Scene objects, their transforms and their components.
 //
-// A GameObject has a name, a tag, a physics layer, an active flag, one Transform and an ordered list
-// of components. The engine owns every object; the transform hierarchy only points. Components get
-// their callbacks from the engine in creation order (scene file order, depth first), and only while
-// their object is active in the hierarchy. A component's lifecycle:
+// A GameObject has a name, a tag, a physics layer, an active flag, one Transform and an ordered
+// list of components. The engine owns every object; the transform hierarchy only points. Components
+// get their callbacks from the engine in creation order (scene file order, depth first), and only
+// while their object is active in the hierarchy. A component's lifecycle:
 //   created      once, the first time its object is active in the hierarchy (even if disabled)
 //   enabled      each time it becomes active and enabled; disabled on the way back
 //   first frame  once, before its first physics-step or frame callback
@@ -148,7 +148,9 @@ class GameObject final : public Object {
     return ref;
   }
   /// Adds a component made elsewhere (by the type registry, for example).
-  Component& AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+  Component& AddComponent(std::unique_ptr<Component> component) {
+    return Attach(std::move(component));
+  }
 
   template <class T>
   T* GetComponent() const {

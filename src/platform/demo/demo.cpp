@@ -2,9 +2,13 @@
 
 namespace fw::demo {
 
-void Spinner::OnFrame() { transform().Rotate(degreesPerSecond * engine().time().deltaTime); }
+void Spinner::OnFrame() {
+  transform().Rotate(degreesPerSecond * engine().time().deltaTime);
+}
 
-void Spawner::OnFirstFrame() { StartRoutine(SpawnAll()); }
+void Spawner::OnFirstFrame() {
+  StartRoutine(SpawnAll());
+}
 
 Routine Spawner::SpawnAll() {
   while (m_iSpawned < count) {
@@ -12,8 +16,9 @@ Routine Spawner::SpawnAll() {
     GameObject* original = item.get();
     if (!original) co_return;
     const Vector2 spot = engine().random().insideUnitCircle() * radius;
-    GameObject& copy = engine().Instantiate(*original, transform().position() + Vector3(spot.x, 0, spot.y),
-                                            Quaternion::identity(), &transform());
+    GameObject& copy =
+        engine().Instantiate(*original, transform().position() + Vector3(spot.x, 0, spot.y),
+                             Quaternion::identity(), &transform());
     ++m_iSpawned;
     copy.name = original->name + " " + std::to_string(m_iSpawned);
     Log::Info("demo: spawned " + copy.name);

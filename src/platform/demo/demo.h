@@ -12,7 +12,9 @@ class Spinner final : public Component {
  public:
   Vector3 degreesPerSecond{0, 90, 0};
 
-  static void Reflect(TypeBuilder<Spinner>& t) { t.Field("degreesPerSecond", &Spinner::degreesPerSecond); }
+  static void Reflect(TypeBuilder<Spinner>& t) {
+    t.Field("degreesPerSecond", &Spinner::degreesPerSecond);
+  }
   void OnFrame() override;
 };
 

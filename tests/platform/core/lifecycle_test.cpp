@@ -32,20 +32,23 @@ TEST_F(Lifecycle, OneFrameInOrderWithoutAPhysicsStep) {
   Load(kTwo);
   EXPECT_EQ(FrameLines(0), (Lines{"A.Create", "A.Enable", "B.Create", "B.Enable"}));
   w.Run(1);  // 1/60 s: less than one step
-  EXPECT_EQ(FrameLines(1), (Lines{"[input]", "A.FirstFrame", "B.FirstFrame", "A.Frame", "B.Frame",
-                                  "[advance]", "[animate]", "A.Late", "B.Late", "[render]", "[ended]"}));
+  EXPECT_EQ(FrameLines(1),
+            (Lines{"[input]", "A.FirstFrame", "B.FirstFrame", "A.Frame", "B.Frame", "[advance]",
+                   "[animate]", "A.Late", "B.Late", "[render]", "[ended]"}));
   w.Run(1);  // now 2/60 s: one step
-  EXPECT_EQ(FrameLines(2), (Lines{"[input]", "A.Step", "B.Step", "[physics]", "A.Frame", "B.Frame",
-                                  "[advance]", "[animate]", "A.Late", "B.Late", "[render]", "[ended]"}));
+  EXPECT_EQ(FrameLines(2),
+            (Lines{"[input]", "A.Step", "B.Step", "[physics]", "A.Frame", "B.Frame", "[advance]",
+                   "[animate]", "A.Late", "B.Late", "[render]", "[ended]"}));
 }
 
 TEST_F(Lifecycle, TwoPhysicsStepsInOneFrame) {
   w.engine().AddModule(std::make_unique<StageProbe>());
   Load(kTwo);
   w.Run(1, 25.0);  // 0.04 s: exactly two steps
-  EXPECT_EQ(FrameLines(1), (Lines{"[input]", "A.FirstFrame", "B.FirstFrame", "A.Step", "B.Step", "[physics]",
-                                  "A.Step", "B.Step", "[physics]", "A.Frame", "B.Frame", "[advance]",
-                                  "[animate]", "A.Late", "B.Late", "[render]", "[ended]"}));
+  EXPECT_EQ(FrameLines(1),
+            (Lines{"[input]", "A.FirstFrame", "B.FirstFrame", "A.Step", "B.Step", "[physics]",
+                   "A.Step", "B.Step", "[physics]", "A.Frame", "B.Frame", "[advance]", "[animate]",
+                   "A.Late", "B.Late", "[render]", "[ended]"}));
   EXPECT_EQ(w.engine().time().stepCount, 2);
 }
 
@@ -82,8 +85,8 @@ TEST_F(Lifecycle, ActivationAndEnabling) {
   d->SetEnabled(true);
   EXPECT_EQ(FrameLines(1), (Lines{"C.Create", "C.Enable", "C.Disable", "C.Enable", "D.Enable"}));
   w.Run(1);
-  EXPECT_EQ(FrameLines(2), (Lines{"C.FirstFrame", "D.FirstFrame", "C.Step", "D.Step", "C.Frame", "D.Frame",
-                                  "C.Late", "D.Late"}));
+  EXPECT_EQ(FrameLines(2), (Lines{"C.FirstFrame", "D.FirstFrame", "C.Step", "D.Step", "C.Frame",
+                                  "D.Frame", "C.Late", "D.Late"}));
 }
 
 TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrame) {
@@ -101,8 +104,9 @@ TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrame) {
   EXPECT_EQ(w.Find("Doomed"), doomed) << "still listed until the frame ends";
   EXPECT_TRUE(ref);
   w.Run(1);
-  EXPECT_EQ(FrameLines(2), (Lines{"X.Step", "K.Step", "W.Step", "X.Frame", "K.Frame", "W.Frame", "X.Late",
-                                  "K.Late", "W.Late", "X.Disable", "K.Disable", "X.Destroy", "K.Destroy"}));
+  EXPECT_EQ(FrameLines(2),
+            (Lines{"X.Step", "K.Step", "W.Step", "X.Frame", "K.Frame", "W.Frame", "X.Late",
+                   "K.Late", "W.Late", "X.Disable", "K.Disable", "X.Destroy", "K.Destroy"}));
   EXPECT_FALSE(ref);
   EXPECT_FALSE(kid);
   EXPECT_EQ(ref.get(), nullptr);

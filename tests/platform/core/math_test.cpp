@@ -32,8 +32,12 @@ TEST(Math, EulerReadsBackInZeroTo360) {
     Vector3 in, out;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},         {{-90, 0, 0}, {270, 0, 0}},      {{10, -20, 30}, {10, 340, 30}},
-      {{0, 370, 0}, {0, 10, 0}},      {{0, -11.644f, 0}, {0, 348.356f, 0}}, {{45, 180, 270}, {45, 180, 270}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{-90, 0, 0}, {270, 0, 0}},
+      {{10, -20, 30}, {10, 340, 30}},
+      {{0, 370, 0}, {0, 10, 0}},
+      {{0, -11.644f, 0}, {0, 348.356f, 0}},
+      {{45, 180, 270}, {45, 180, 270}},
   };
   for (const auto& c : cases) {
     const Vector3 e = Quaternion::Euler(c.in).eulerAngles();
@@ -49,7 +53,8 @@ TEST(Math, EulerReadsBackInZeroTo360) {
 TEST(Math, LookRotationFacesTheDirection) {
   const Vector3 dir = Vector3(1, -2, 3).normalized();
   ExpectNear(Quaternion::LookRotation(dir) * Vector3::forward(), dir);
-  EXPECT_NEAR(Vector3::Dot(Quaternion::LookRotation(dir) * Vector3::right(), Vector3::up()), 0, 1e-5f);
+  EXPECT_NEAR(Vector3::Dot(Quaternion::LookRotation(dir) * Vector3::right(), Vector3::up()), 0,
+              1e-5f);
 }
 
 TEST(Math, ClampedAndUnclampedInterpolation) {
@@ -97,8 +102,8 @@ TEST(Math, SmoothDampApproachesWithoutPassing) {
 }
 
 TEST(Math, RoundsHalvesToEven) {
-  const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2},
-                                         {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}};
+  const std::pair<float, int> cases[] = {{0.5f, 0},   {1.5f, 2}, {2.5f, 2}, {-0.5f, 0},
+                                         {-1.5f, -2}, {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}};
   for (auto [in, out] : cases) {
     EXPECT_EQ(Mathf::RoundToInt(in), out) << in;
     EXPECT_EQ(Mathf::Round(in), static_cast<float>(out)) << in;

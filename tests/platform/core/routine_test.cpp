@@ -91,8 +91,9 @@ class Routines : public testing::Test {
     w.engine().AddModule(std::make_unique<StageProbe>());
   }
   void Load(const std::string& mode) {
-    w.AddScene("S", R"({"objects": [{"name": "W", "components": [{"type": "Waiter", "mode": ")" + mode +
-                        R"("}]}, {"name": "P", "components": [{"type": "Probe", "label": "P"}]}]})");
+    w.AddScene("S",
+               R"({"objects": [{"name": "W", "components": [{"type": "Waiter", "mode": ")" + mode +
+                   R"("}]}, {"name": "P", "components": [{"type": "Probe", "label": "P"}]}]})");
     const Status s = w.Load("S");
     ASSERT_TRUE(s.ok()) << s.message();
   }
@@ -104,20 +105,22 @@ TEST_F(Routines, EveryWaitResumesInItsPlace) {
   Load("kinds");
   w.Run(4);
   // Started in the first-frame pass, it runs at once up to its first wait.
-  EXPECT_EQ(FrameLines(1), (Lines{"[input]", "start", "P.FirstFrame", "P.Frame", "[advance]", "[animate]",
-                                  "P.Late", "[render]", "[ended]"}));
+  EXPECT_EQ(FrameLines(1), (Lines{"[input]", "start", "P.FirstFrame", "P.Frame", "[advance]",
+                                  "[animate]", "P.Late", "[render]", "[ended]"}));
   // Next frame: after the frame callbacks and tweens. End of frame: after rendering. A second
   // end-of-frame wait made while resuming from one is for the next frame.
-  EXPECT_EQ(FrameLines(2), (Lines{"[input]", "P.Step", "[physics]", "P.Frame", "[advance]", "next-frame",
-                                  "[animate]", "P.Late", "[render]", "end-of-frame", "[ended]"}));
+  EXPECT_EQ(FrameLines(2),
+            (Lines{"[input]", "P.Step", "[physics]", "P.Frame", "[advance]", "next-frame",
+                   "[animate]", "P.Late", "[render]", "end-of-frame", "[ended]"}));
   // A step wait resumes after the step's module work; the next one waits for the next step.
-  EXPECT_EQ(FrameLines(3), (Lines{"[input]", "P.Step", "[physics]", "P.Frame", "[advance]", "[animate]",
-                                  "P.Late", "[render]", "end-of-frame again", "[ended]"}));
-  EXPECT_EQ(FrameLines(4), (Lines{"[input]", "P.Step", "[physics]", "step 3", "P.Frame", "[advance]",
-                                  "[animate]", "P.Late", "[render]", "[ended]"}));
+  EXPECT_EQ(FrameLines(3),
+            (Lines{"[input]", "P.Step", "[physics]", "P.Frame", "[advance]", "[animate]", "P.Late",
+                   "[render]", "end-of-frame again", "[ended]"}));
+  EXPECT_EQ(FrameLines(4), (Lines{"[input]", "P.Step", "[physics]", "step 3", "P.Frame",
+                                  "[advance]", "[animate]", "P.Late", "[render]", "[ended]"}));
   w.Run(1);
-  EXPECT_EQ(FrameLines(5), (Lines{"[input]", "P.Step", "[physics]", "step 4", "P.Frame", "[advance]",
-                                  "[animate]", "P.Late", "[render]", "[ended]"}));
+  EXPECT_EQ(FrameLines(5), (Lines{"[input]", "P.Step", "[physics]", "step 4", "P.Frame",
+                                  "[advance]", "[animate]", "P.Late", "[render]", "[ended]"}));
 }
 
 TEST_F(Routines, SecondsOfGameAndRealTime) {
@@ -142,8 +145,10 @@ TEST_F(Routines, WaitingForAnotherRoutine) {
   w.Run(5);
   Lines notes;
   for (const auto& l : Journal())
-    if (l.find("parent") != std::string::npos || l.find("child") != std::string::npos) notes.push_back(l);
-  EXPECT_EQ(notes, (Lines{"1 parent start", "4 child done", "4 parent resumed", "4 child done", "4 parent end"}));
+    if (l.find("parent") != std::string::npos || l.find("child") != std::string::npos)
+      notes.push_back(l);
+  EXPECT_EQ(notes, (Lines{"1 parent start", "4 child done", "4 parent resumed", "4 child done",
+                          "4 parent end"}));
 }
 
 TEST_F(Routines, WaitingOnAHandle) {
@@ -151,7 +156,8 @@ TEST_F(Routines, WaitingOnAHandle) {
   w.Run(4);
   Lines notes;
   for (const auto& l : Journal())
-    if (l.find("done") != std::string::npos || l.find("resumed") != std::string::npos) notes.push_back(l);
+    if (l.find("done") != std::string::npos || l.find("resumed") != std::string::npos)
+      notes.push_back(l);
   EXPECT_EQ(notes, (Lines{"3 child done", "3 handle resumed"}));
 }
 

@@ -89,7 +89,9 @@ TEST_F(SceneData, EveryFieldKindReadsAndWritesBack) {
   EXPECT_FLOAT_EQ(k.received, 0.75f) << "a control passes its value to an operation that takes one";
 
   const TypeInfo& type = k.type();
-  auto written = [&](const char* field) { return type.FindField(field)->write(type.self(k)).dump(); };
+  auto written = [&](const char* field) {
+    return type.FindField(field)->write(type.self(k)).dump();
+  };
   EXPECT_EQ(written("speed"), "2.5");
   EXPECT_EQ(written("phase"), "\"Hot\"");
   EXPECT_EQ(written("offset"), "[1.0,2.0,3.0]");
@@ -117,47 +119,71 @@ TEST_F(SceneData, BadDataNamesFileObjectAndField) {
     std::vector<std::string> mentions;
   };
   const std::vector<Case> cases = {
-      {"unknown component type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+      {"unknown component type",
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
        {"S.json", "object 'A/B'", "unknown component type 'Nope'"}},
-      {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "frames": "many"}]}]})",
+      {"wrong field type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "frames": "many"}]}]})",
        {"S.json", "object 'A'", "field 'Probe.frames'", "expected a whole number, got a string"}},
-      {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "bogus": 1}]}]})",
+      {"unknown field",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "bogus": 1}]}]})",
        {"field 'Probe.bogus'", "Probe has no field 'bogus'"}},
-      {"wrong vector shape", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+      {"wrong vector shape",
+       R"({"objects": [{"name": "A", "position": [1, 2]}]})",
        {"object 'A'", "field 'position'", "[x, y, z]"}},
-      {"bad enumeration", R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "phase": "Cold"}]}]})",
+      {"bad enumeration",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "phase": "Cold"}]}]})",
        {"field 'Kinds.phase'", "one of Warm, Hot"}},
-      {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "Ghost/Limb"}]}]})",
+      {"dangling reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "Ghost/Limb"}]}]})",
        {"object 'A'", "field 'Probe.other'", "reference 'Ghost/Limb' names no object"}},
-      {"reference to the wrong component", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
+      {"reference to the wrong component",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
        {"field 'Probe.peer'", "no component of the referenced type"}},
-      {"control calls a missing operation", R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "onPress": [{"target": "A:Kinds", "op": "Explode"}]}]}]})",
+      {"control calls a missing operation",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "onPress": [{"target": "A:Kinds", "op": "Explode"}]}]}]})",
        {"field 'Kinds.onPress'", "Kinds has no operation 'Explode'"}},
-      {"template outside resources", R"({"objects": [{"template": "../scenes/S"}]})",
+      {"template outside resources",
+       R"({"objects": [{"template": "../scenes/S"}]})",
        {"resource '../scenes/S'", "leaves assets/resources/"}},
-      {"absolute template path", R"({"objects": [{"template": "/etc/passwd"}]})", {"leaves assets/resources/"}},
-      {"missing template", R"({"objects": [{"template": "Items/Absent"}]})", {"template 'Items/Absent'", "no file"}},
-      {"template that contains itself", R"({"objects": [{"template": "Loop/A"}]})", {"contains itself"}},
-      {"override of a missing child", R"({"objects": [{"template": "Solo", "fields": {"X:Probe.frames": 1}}]})",
+      {"absolute template path",
+       R"({"objects": [{"template": "/etc/passwd"}]})",
+       {"leaves assets/resources/"}},
+      {"missing template",
+       R"({"objects": [{"template": "Items/Absent"}]})",
+       {"template 'Items/Absent'", "no file"}},
+      {"template that contains itself",
+       R"({"objects": [{"template": "Loop/A"}]})",
+       {"contains itself"}},
+      {"override of a missing child",
+       R"({"objects": [{"template": "Solo", "fields": {"X:Probe.frames": 1}}]})",
        {"object 'Solo'", "field 'X:Probe.frames'", "the template has no child 'X'"}},
       {"malformed JSON", R"({"objects": [{"name": "A",]})", {"S.json", "malformed JSON"}},
       {"not a scene", R"([1, 2])", {"S.json", "\"objects\""}},
       {"object without a name", R"({"objects": [{"components": []}]})", {"needs a \"name\""}},
-      {"layer out of range", R"({"objects": [{"name": "A", "layer": 40}]})", {"field 'layer'", "0-31"}},
+      {"layer out of range",
+       R"({"objects": [{"name": "A", "layer": 40}]})",
+       {"field 'layer'", "0-31"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Status s = LoadScene(c.scene);
     ASSERT_FALSE(s.ok());
-    for (const auto& m : c.mentions) EXPECT_NE(s.message().find(m), std::string::npos) << s.message();
+    for (const auto& m : c.mentions)
+      EXPECT_NE(s.message().find(m), std::string::npos) << s.message();
   }
 }
 
 TEST_F(SceneData, ARefusedLoadKeepsTheRunningScene) {
-  ASSERT_TRUE(LoadScene(R"({"objects": [{"name": "Old", "components": [{"type": "Probe", "label": "old"}]}]})").ok());
+  ASSERT_TRUE(
+      LoadScene(
+          R"({"objects": [{"name": "Old", "components": [{"type": "Probe", "label": "old"}]}]})")
+          .ok());
   w.Run(2);
   Journal().clear();
-  w.AddScene("Broken", R"({"objects": [{"name": "New", "components": [{"type": "Probe", "frames": true}]}]})");
+  w.AddScene(
+      "Broken",
+      R"({"objects": [{"name": "New", "components": [{"type": "Probe", "frames": true}]}]})");
   LogCapture quiet;
   w.engine().LoadScene("Broken");
   w.Run(1);
@@ -173,7 +199,8 @@ TEST_F(SceneData, ResourcesStayInsideTheirFolder) {
   std::ofstream(w.assets() / "secret.json") << R"({"object": {"name": "Secret"}})";
   std::filesystem::create_symlink(w.assets(), w.assets() / "resources" / "escape");
   std::filesystem::path out;
-  for (const char* p : {"../secret", "escape/secret", "a/../../secret", "", "/tmp/x", "a//b", "./x"}) {
+  for (const char* p :
+       {"../secret", "escape/secret", "a/../../secret", "", "/tmp/x", "a//b", "./x"}) {
     EXPECT_FALSE(w.engine().resources().Locate(p, ".json", out).ok()) << p;
   }
   w.AddResource("Items/Fine", R"({"object": {"name": "Fine"}})");
@@ -182,7 +209,8 @@ TEST_F(SceneData, ResourcesStayInsideTheirFolder) {
   EXPECT_EQ(w.engine().resources().LoadTemplate("escape/secret"), nullptr);
   EXPECT_FALSE(w.engine().resources().LoadText("../secret").has_value());
   w.AddResource("game_data", R"({"levels": []})");
-  EXPECT_EQ(w.engine().resources().LoadText("game_data"), std::optional<std::string>(R"({"levels": []})"));
+  EXPECT_EQ(w.engine().resources().LoadText("game_data"),
+            std::optional<std::string>(R"({"levels": []})"));
 }
 
 TEST_F(SceneData, SceneNamesAreNotPaths) {

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::fclose(f);
   } else {
     // Killed before the store file was even made (a slow start under load): nothing to check.
-    if (reported != 0) return Fail("the store is gone, but " + std::to_string(reported) + " was reported");
+    if (reported != 0)
+      return Fail("the store is gone, but " + std::to_string(reported) + " was reported");
     std::printf("0\n");
     return 0;
   }
