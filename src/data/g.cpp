@@ -28,9 +28,9 @@ std::string G::FormatNum(int num) {
 std::string G::FormatTime(int num) {
   // Two digits at least, the sign (if any) in front of them.
   auto two = [](int v) {
-    return v < 0 ? "-" + fmt::format("{:02}", -static_cast<long long>(v)) : fmt::format("{:02}", v);
+    return v < 0 ? fmt::format("-{:02}", -static_cast<long long>(v)) : fmt::format("{:02}", v);
   };
-  return two(num / 60) + ":" + two(num % 60);
+  return fmt::format("{}:{}", two(num / 60), two(num % 60));
 }
 
 bool G::Guess(fw::Engine& engine, float probability) {

@@ -1,5 +1,7 @@
 #include "ui/result_ui.h"
 
+#include <fmt/format.h>
+
 #include "flow/game_manager.h"
 #include "ui/audio_manager.h"
 
@@ -14,7 +16,7 @@ void ResultUI::ShowResult(bool isSuccess) {
 
 void ResultUI::SuccessShow() {
   if (successPanel) successPanel->SetActive(true);
-  if (rewardText) rewardText->text = "+" + std::to_string(m_iReward);
+  if (rewardText) rewardText->text = fmt::format("+{}", m_iReward);
 }
 
 void ResultUI::FailShow() {
