@@ -4,7 +4,6 @@
 // without an input script use it, and level checks use it to prove a level can be won.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/core.h"
