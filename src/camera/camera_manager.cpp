@@ -68,6 +68,33 @@ void CameraManager::UpdateCameraType() {
   StartRoutine(StartShowCameraAnimation(rest.position, rest.euler));
 }
 
+fw::Vector3 CameraManager::LocalForward() const {
+  // Forward is a world direction; the rig is not scaled, so turning it into the rig's space is
+  // enough to move the local position along the view.
+  const fw::Transform& cam = *showCamera;
+  const fw::Quaternion rig = cam.parent() ? cam.parent()->rotation() : fw::Quaternion::identity();
+  return fw::Quaternion::Inverse(rig) * cam.forward();
+}
+
+fw::Routine CameraManager::Glide(fw::Vector3 goal, float duration, AngleAt angleAt,
+                                 std::optional<fw::Vector3> endAngle) {
+  fw::Transform* cam = showCamera.get();
+  if (!cam) co_return;
+  const fw::Vector3 from = cam->localPosition();
+  float timer = 0;
+  while (timer < duration) {
+    timer += engine().time().deltaTime;
+    const float t = timer / duration;
+    if (!showCamera) co_return;
+    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, t));
+    if (angleAt) cam->SetLocalEulerAngles(angleAt(t));
+    co_await fw::WaitForEndOfFrame();
+  }
+  if (!showCamera) co_return;
+  cam->SetLocalPosition(goal);
+  if (endAngle) cam->SetLocalEulerAngles(*endAngle);
+}
+
 fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos,
                                                     fw::Vector3 targetAngle) {
   fw::Transform* cam = showCamera.get();
@@ -76,29 +103,17 @@ fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos,
     cam->SetLocalPosition(targetPos);
     cam->SetLocalEulerAngles(targetAngle);
     startShowCameraPos = targetPos;
-    // Waits 2 units behind the rest pose until the start is requested. Forward is a world
-    // direction; the rig is not scaled, so it serves the local position too.
-    cam->SetLocalPosition(cam->localPosition() -
-                          fw::Quaternion::Inverse(cam->parent() ? cam->parent()->rotation()
-                                                                : fw::Quaternion::identity()) *
-                              cam->forward() * 2.0f);
+    // Waits 2 units behind the rest pose until the start is requested.
+    cam->SetLocalPosition(cam->localPosition() - LocalForward() * 2.0f);
     co_return;
   }
-  float timer = 0;
-  const float duration = 0.5f;
-  const fw::Vector3 from = cam->localPosition();
-  while (timer < duration) {
-    timer += engine().time().deltaTime;
-    const float t = timer / duration;
-    if (!showCamera) co_return;
-    cam->SetLocalPosition(fw::Vector3::Lerp(from, targetPos, t));
-    cam->SetLocalEulerAngles({targetAngle.x, fw::Mathf::Lerp(-11.644f, targetAngle.y, t), 0});
-    co_await fw::WaitForEndOfFrame();
-  }
-  if (!showCamera) co_return;
-  cam->SetLocalPosition(targetPos);
-  cam->SetLocalEulerAngles(targetAngle);
-  startShowCameraPos = targetPos;
+  co_await Glide(
+      targetPos, 0.5f,
+      [targetAngle](float t) {
+        return fw::Vector3(targetAngle.x, fw::Mathf::Lerp(-11.644f, targetAngle.y, t), 0);
+      },
+      targetAngle);
+  if (showCamera) startShowCameraPos = targetPos;
 }
 
 void CameraManager::GameStart() {
@@ -107,62 +122,21 @@ void CameraManager::GameStart() {
 }
 
 fw::Routine CameraManager::ShowCameraMoveAnimation(fw::Vector3 target) {
-  fw::Transform* cam = showCamera.get();
-  if (!cam) co_return;
-  const fw::Quaternion toLocal = fw::Quaternion::Inverse(
-      cam->parent() ? cam->parent()->rotation() : fw::Quaternion::identity());
-  const fw::Vector3 forward = toLocal * cam->forward();
-  const fw::Vector3 goal = startShowCameraPos + forward * target.z;
-  const fw::Vector3 from = cam->localPosition();
-  float timer = 0;
-  const float duration = 0.5f;
-  while (timer < duration) {
-    timer += engine().time().deltaTime;
-    if (!showCamera) co_return;
-    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, timer / duration));
-    co_await fw::WaitForEndOfFrame();
-  }
-  if (showCamera) cam->SetLocalPosition(goal);
+  const fw::Vector3 forward = showCamera ? LocalForward() : fw::Vector3::zero();
+  return Glide(startShowCameraPos + forward * target.z, 0.5f, {}, std::nullopt);
 }
 
 fw::Routine CameraManager::ShowCameraAnimation() {
-  fw::Transform* cam = showCamera.get();
-  if (!cam) co_return;
-  const fw::Vector3 from = cam->localPosition();
-  const fw::Vector3 goal{0, -0.72f, 1.13f};
   const float yawFrom = m_iCameraType == 2 ? -14.0f : 0.0f;
-  float timer = 0;
-  const float duration = 1.0f;
-  while (timer < duration) {
-    timer += engine().time().deltaTime;
-    const float t = timer / duration;
-    if (!showCamera) co_return;
-    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, t));
-    cam->SetLocalEulerAngles({15, fw::Mathf::Lerp(yawFrom, 0, t), 0});
-    co_await fw::WaitForEndOfFrame();
-  }
-  if (!showCamera) co_return;
-  cam->SetLocalPosition(goal);
-  cam->SetLocalEulerAngles({15, 0, 0});
+  return Glide(
+      {0, -0.72f, 1.13f}, 1.0f,
+      [yawFrom](float t) { return fw::Vector3(15, fw::Mathf::Lerp(yawFrom, 0, t), 0); },
+      fw::Vector3(15, 0, 0));
 }
 
 fw::Routine CameraManager::ShowEndCameraAnimation() {
-  fw::Transform* cam = showCamera.get();
-  if (!cam) co_return;
-  const fw::Vector3 from = cam->localPosition();
-  const fw::Vector3 goal{0, -3.15f, 6.15f};
-  float timer = 0;
-  const float duration = 1.0f;
-  while (timer < duration) {
-    timer += engine().time().deltaTime;
-    if (!showCamera) co_return;
-    cam->SetLocalPosition(fw::Vector3::Lerp(from, goal, timer / duration));
-    cam->SetLocalEulerAngles({15, 0, 0});
-    co_await fw::WaitForEndOfFrame();
-  }
-  if (!showCamera) co_return;
-  cam->SetLocalPosition(goal);
-  cam->SetLocalEulerAngles({15, 0, 0});
+  return Glide(
+      {0, -3.15f, 6.15f}, 1.0f, [](float) { return fw::Vector3(15, 0, 0); }, fw::Vector3(15, 0, 0));
 }
 
 fw::Routine CameraManager::ShowCameraRotateAnimation(float angle) {

@@ -4,6 +4,9 @@
 // linearly and writes the camera's local pose once per frame.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "camera/fixed_follow_camera.h"
 #include "platform/core.h"
 
@@ -54,4 +57,14 @@ class CameraManager final : public fw::Component {
   fw::Routine ShowCameraRotateAnimation(float angle);
   fw::Routine AlphaTarget(fw::Ref<fw::Transform> target, fw::Ref<fw::MeshRenderer> renderer);
   fw::Routine FreedLock(float delay);
+
+ private:
+  using AngleAt = std::function<fw::Vector3(float t)>;
+  /// The one pattern of every camera move: each frame the timer grows by the frame time and the
+  /// local position is interpolated from where it was towards `goal` (the Euler angles from
+  /// `angleAt(t)`, when given); at the end both are set to their goals exactly.
+  fw::Routine Glide(fw::Vector3 goal, float duration, AngleAt angleAt,
+                    std::optional<fw::Vector3> endAngle);
+  /// The camera's view direction in the rig's space.
+  fw::Vector3 LocalForward() const;
 };

@@ -1,5 +1,7 @@
 #include "data/data_center.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "data/g.h"
@@ -43,6 +45,16 @@ std::vector<std::pair<std::string, int>> TransformDictionary::ToDictionary() con
       out.emplace_back(keys[k], values[k]);
   }
   return out;
+}
+
+fw::Status DataManager::ReadJson(fw::Engine& engine, const std::string& filename,
+                                 fw::Json& out) const {
+  const auto text = engine.resources().LoadText(filename);
+  if (!text) return fw::Status::Error(fmt::format("resource '{}' cannot be read", filename));
+  out = fw::Json::parse(*text, nullptr, false);
+  if (out.is_discarded())
+    return fw::Status::Error(fmt::format("resource '{}': malformed JSON", filename));
+  return fw::Status::Ok();
 }
 
 DataManager& DataManager::GetInstance() {
@@ -98,11 +110,13 @@ void DataCenter::Save(fw::Engine& engine) const {
 }
 
 fw::Status DataCenter::Load(fw::Engine& engine) {
+  // Read and parsed once: the same document is checked and read into the record.
+  const DataManager& data = DataManager::GetInstance();
+  fw::Json doc;
+  if (fw::Status s = data.ReadJson(engine, "game_data", doc); !s.ok()) return s;
   GameData fresh;
-  if (fw::Status s = DataManager::GetInstance().ReadObject(engine, "game_data", fresh); !s.ok())
-    return s;
-  fw::Json doc = fw::Json::parse(*engine.resources().LoadText("game_data"), nullptr, false);
-  if (!doc.contains("levels") || !doc.contains("adsConfig") ||
+  if (fw::Status s = data.ReadRecord("game_data", doc, fresh); !s.ok()) return s;
+  if (!doc.is_object() || !doc.contains("levels") || !doc.contains("adsConfig") ||
       !doc["adsConfig"].contains("retryAdSeq"))
     return fw::Status::Error(
         "resource 'game_data' needs \"levels\", \"adsConfig\" and \"adsConfig.retryAdSeq\"");

@@ -2,6 +2,8 @@
 // and the level table and ads configuration read from the "game_data" resource.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -78,6 +80,11 @@ class DataManager {
   /// The record filled from the text resource `filename`; an error names the resource and field.
   template <class T>
   fw::Status ReadObject(fw::Engine& engine, const std::string& filename, T& out) const;
+  /// The text resource `filename` parsed as JSON; an error when it is missing or malformed.
+  fw::Status ReadJson(fw::Engine& engine, const std::string& filename, fw::Json& out) const;
+  /// The record filled from an already parsed resource.
+  template <class T>
+  fw::Status ReadRecord(const std::string& filename, const fw::Json& doc, T& out) const;
 };
 
 class DataCenter {
@@ -111,9 +118,14 @@ class DataCenter {
 
 template <class T>
 fw::Status DataManager::ReadObject(fw::Engine& engine, const std::string& filename, T& out) const {
-  const auto text = engine.resources().LoadText(filename);
-  if (!text) return fw::Status::Error("resource '" + filename + "' cannot be read");
-  if (fw::Status s = fw::ReadRecord(*text, out); !s.ok())
-    return fw::Status::Error("resource '" + filename + "': " + s.message());
+  fw::Json doc;
+  if (fw::Status s = ReadJson(engine, filename, doc); !s.ok()) return s;
+  return ReadRecord(filename, doc, out);
+}
+
+template <class T>
+fw::Status DataManager::ReadRecord(const std::string& filename, const fw::Json& doc, T& out) const {
+  if (fw::Status s = fw::ReadRecordJson(doc, out); !s.ok())
+    return fw::Status::Error(fmt::format("resource '{}': {}", filename, s.message()));
   return fw::Status::Ok();
 }

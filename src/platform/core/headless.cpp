@@ -100,28 +100,28 @@ Trace::~Trace() {
   Log::RemoveSink(logSink_);
 }
 
-Status Trace::Watch(const std::string& specs) {
+Status Trace::Watch(const std::string& list) {
   size_t start = 0;
-  while (start <= specs.size()) {
-    const size_t comma = std::min(specs.find(',', start), specs.size());
-    const std::string spec = specs.substr(start, comma - start);
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string entry = list.substr(start, comma - start);
     start = comma + 1;
-    if (spec.empty()) continue;
-    const size_t dot = spec.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
+    if (entry.empty()) continue;
+    const size_t dot = entry.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == entry.size())
       return Status::Error(
-          "watch '" + spec +
+          "watch '" + entry +
           "': expected Type.field or Object.position, .euler, .localPosition, .localEuler");
-    const std::string left = spec.substr(0, dot), right = spec.substr(dot + 1);
+    const std::string left = entry.substr(0, dot), right = entry.substr(dot + 1);
     if (const TypeInfo* type = engine_.types().Find(left)) {
       if (!type->FindField(right))
-        return Status::Error("watch '" + spec + "': " + left + " has no field '" + right + "'");
-      fields_.push_back({left, right, {}});
+        return Status::Error("watch '" + entry + "': " + left + " has no field '" + right + "'");
+      fields_.push_back({type, type->FindField(right), right, {}});
     } else if (right == "position" || right == "euler" || right == "localPosition" ||
                right == "localEuler") {
       objects_.push_back({left, right, {}, false});
     } else {
-      return Status::Error("watch '" + spec + "': no component type '" + left + "'");
+      return Status::Error("watch '" + entry + "': no component type '" + left + "'");
     }
   }
   return Status::Ok();
@@ -138,9 +138,8 @@ void Trace::Line(Json line) {
 void Trace::FrameEnded(Engine& engine) {
   for (auto& w : fields_) {
     for (Component* c : engine.components()) {
-      if (!c || c->type().name != w.type) continue;
-      const TypeInfo& type = c->type();
-      Json value = type.FindField(w.field)->write(type.self(*c));
+      if (!c || &c->type() != w.type) continue;
+      Json value = w.info->write(w.type->self(*c));
       const auto id = c->handleId();
       auto [it, fresh] = w.last.try_emplace({id.index, id.generation});
       if (!fresh && it->second == value) continue;

@@ -55,13 +55,14 @@ class Trace final : public EngineModule {
   Trace(Engine& engine, std::ostream& out);
   ~Trace() override;
 
-  /// Adds watches from a comma list; the error names the spec that matches nothing.
-  Status Watch(const std::string& specs);
+  /// Adds watches from a comma list; the error names the entry that matches nothing.
+  Status Watch(const std::string& list);
   void FrameEnded(Engine& engine) override;
 
  private:
   struct FieldWatch {
-    std::string type;
+    const TypeInfo* type;  // resolved once: the trace runs every frame
+    const FieldInfo* info;
     std::string field;
     std::map<std::pair<uint32_t, uint32_t>, Json> last;  // by component handle
   };

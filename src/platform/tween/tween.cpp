@@ -374,15 +374,18 @@ uint32_t Tweens::RootOf(uint32_t index) const {
   return index;
 }
 
-Tween Tweens::Make(Kind kind, Object& target, float duration, int width, const float* to) {
-  uint32_t index;
+uint32_t Tweens::AcquireSlot() {
   if (!free_.empty()) {
-    index = free_.back();
+    const uint32_t index = free_.back();
     free_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(items_.size());
-    items_.push_back(std::make_unique<Item>());
+    return index;
   }
+  items_.push_back(std::make_unique<Item>());
+  return static_cast<uint32_t>(items_.size() - 1);
+}
+
+Tween Tweens::Make(Kind kind, Object& target, float duration, int width, const float* to) {
+  const uint32_t index = AcquireSlot();
   Item& t = *items_[index];
   t.inUse = true;
   t.kind = kind;
@@ -491,14 +494,7 @@ Tween Tweens::To(Object& owner, std::function<Vector3()> get, std::function<void
 }
 
 Sequence Tweens::NewSequence() {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(items_.size());
-    items_.push_back(std::make_unique<Item>());
-  }
+  const uint32_t index = AcquireSlot();
   Item& s = *items_[index];
   s.inUse = true;
   s.kind = Kind::Sequence;

@@ -253,6 +253,8 @@ class Tweens final : public EngineModule {
   enum class Kind : uint8_t;
   static constexpr uint32_t kNone = UINT32_MAX;
 
+  /// A free item slot (reused, or a new one at the end).
+  uint32_t AcquireSlot();
   Tween Make(Kind kind, Object& target, float duration, int width, const float* to);
   Item* Resolve(const Tween& handle);
   const Item* Resolve(const Tween& handle) const;
