@@ -2,8 +2,8 @@
 //
 // Collection culls each renderer by a bounding sphere against the camera's frustum, groups opaque
 // items by mesh so a backend can draw each group in one instanced call, and sorts blended items
-// back to front. It runs in headless runs too (with no backend), so colour fields follow materials
-// there.
+// back to front. Headless runs (no backend) only keep colour fields in line with materials every
+// frame, which traces and game code read; the draw list is made when someone asks for it.
 #include <algorithm>
 #include <cmath>
 
@@ -242,7 +242,17 @@ float MaxScale(const Matrix4x4& m) {
 
 }  // namespace
 
+void RenderModule::SyncRenderers(Engine& engine) {
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
+    if (r->isActiveAndEnabled()) r->SyncFields();
+}
+
 void RenderModule::Collect(Engine& engine, FrameView& out) const {
+  SyncRenderers(engine);
+  CollectSynced(engine, out);
+}
+
+void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
   out.opaque.clear();
   out.transparent.clear();
   out.shadows.clear();
@@ -281,7 +291,6 @@ void RenderModule::Collect(Engine& engine, FrameView& out) const {
 
   for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
-    r->SyncFields();
     const auto& mesh = r->mesh.mesh;
     if (!cam || !mesh || !mesh->valid()) continue;
     DrawItem item;
@@ -339,8 +348,23 @@ void RenderModule::Collect(Engine& engine, FrameView& out) const {
 }
 
 void RenderModule::Render(Engine& engine) {
-  Collect(engine, frame_);
-  if (backend_) backend_->DrawScene(frame_, engine.screen());
+  engine_ = &engine;
+  SyncRenderers(engine);
+  if (!backend_) {
+    frameStale_ = true;
+    return;
+  }
+  CollectSynced(engine, frame_);
+  frameStale_ = false;
+  backend_->DrawScene(frame_, engine.screen());
+}
+
+const FrameView& RenderModule::lastFrame() {
+  if (frameStale_ && engine_) {
+    CollectSynced(*engine_, frame_);
+    frameStale_ = false;
+  }
+  return frame_;
 }
 
 void RegisterRenderComponents(TypeRegistry& types) {

@@ -307,7 +307,8 @@ class RenderBackend {
 };
 
 /// Stage 9's scene pass: collects renderers, bursts and shadows through the main camera and hands
-/// them to the backend (none in a headless run, where only the bookkeeping happens).
+/// them to the backend. Without a backend (a headless run) nobody sees the frame: only the colour
+/// fields follow their materials, and the frame is collected when lastFrame() asks for it.
 class RenderModule final : public EngineModule {
  public:
   void SetBackend(RenderBackend* backend) { backend_ = backend; }
@@ -319,14 +320,20 @@ class RenderModule final : public EngineModule {
   bool debugView() const { return debugView_; }
 
   void Render(Engine& engine) override;
-  /// The frame as it was last collected (for tests and tools).
-  const FrameView& lastFrame() const { return frame_; }
+  /// The frame as drawn last, or, without a backend, as the scene stands now (for tests and
+  /// tools).
+  const FrameView& lastFrame();
 
-  /// Collects without drawing.
+  /// Brings colour fields in line with materials, then collects without drawing.
   void Collect(Engine& engine, FrameView& out) const;
 
  private:
+  static void SyncRenderers(Engine& engine);
+  void CollectSynced(Engine& engine, FrameView& out) const;
+
   RenderBackend* backend_ = nullptr;
+  Engine* engine_ = nullptr;  // of the last Render, for a collection lastFrame() asks for
+  bool frameStale_ = false;
   std::function<void(Engine&, std::vector<DebugLine>&)> debugSource_;
   bool debugView_ = false;
   FrameView frame_;

@@ -4,9 +4,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/headless.h"
+
 namespace fw {
 
 namespace {
+
+/// The component of exactly type T (a final type): the canvas walks every element on every hit
+/// test, and comparing type records is much cheaper than a dynamic_cast per component.
+template <class T>
+T* Get(const GameObject& g) {
+  static_assert(std::is_final_v<T>);
+  const TypeInfo* type = &TypeOf<T>();
+  for (const auto& c : g.components())
+    if (&c->type() == type) return static_cast<T*>(c.get());
+  return nullptr;
+}
+
+Graphic* AsGraphic(Component* c) {
+  const TypeInfo* type = &c->type();
+  if (type == &TypeOf<Image>()) return static_cast<Image*>(c);
+  if (type == &TypeOf<Text>()) return static_cast<Text*>(c);
+  return dynamic_cast<Graphic*>(c);  // a graphic of another module's
+}
 
 Vector2 XY(Vector3 v) {
   return {v.x, v.y};
@@ -28,18 +48,18 @@ std::array<Vector2, 4> Corners(const Transform& t, LocalRect r) {
 }
 
 bool BlocksPointer(const GameObject& g) {
-  if (auto* cg = g.GetComponent<CanvasGroup>();
-      cg && cg->isActiveAndEnabled() && !cg->blocksRaycasts)
+  if (auto* cg = Get<CanvasGroup>(g); cg && cg->isActiveAndEnabled() && !cg->blocksRaycasts)
     return false;
   return true;
 }
 
 bool IsTarget(const GameObject& g) {
-  if (!g.GetComponent<RectTransform>()) return false;
+  if (!Get<RectTransform>(g)) return false;
   for (const auto& c : g.components()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (auto* gr = dynamic_cast<const Graphic*>(c.get()); gr && gr->raycastTarget) return true;
-    if (dynamic_cast<const Button*>(c.get()) || dynamic_cast<const Slider*>(c.get())) return true;
+    const TypeInfo* type = &c->type();
+    if (type == &TypeOf<Button>() || type == &TypeOf<Slider>()) return true;
+    if (auto* gr = AsGraphic(c.get()); gr && gr->raycastTarget) return true;
   }
   return false;
 }
@@ -47,7 +67,7 @@ bool IsTarget(const GameObject& g) {
 /// Whether every CanvasGroup at or above g lets its controls work.
 bool GroupsInteractable(const GameObject& g) {
   for (const Transform* t = &g.transform(); t; t = t->parent())
-    if (auto* cg = t->gameObject().GetComponent<CanvasGroup>();
+    if (auto* cg = Get<CanvasGroup>(t->gameObject());
         cg && cg->isActiveAndEnabled() && !cg->interactable)
       return false;
   return true;
@@ -57,17 +77,28 @@ bool GroupsInteractable(const GameObject& g) {
 
 // ---- elements
 
+void RectTransform::Refresh() const {
+  if (auto* m = engine().GetModule<CanvasModule>(); m && m->layoutStale()) m->Layout();
+}
+
 std::array<Vector2, 4> RectTransform::ScreenCorners() const {
+  Refresh();
   return Corners(transform(), RectOf(*this));
 }
 
 bool RectTransform::Contains(Vector2 screenPoint) const {
+  Refresh();
+  return ContainsNow(screenPoint);
+}
+
+bool RectTransform::ContainsNow(Vector2 screenPoint) const {
   const Vector3 p = transform().InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
   const LocalRect r = RectOf(*this);
   return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y;
 }
 
 Vector2 RectTransform::ScreenCenter() const {
+  Refresh();
   const LocalRect r = RectOf(*this);
   return XY(
       transform().TransformPoint({(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f, 0}));
@@ -111,7 +142,7 @@ void Slider::SetValue(float v) {
 
 CanvasModule::CanvasModule(Engine& engine) : engine_(engine) {
   engine.SetScreenLocator([this](GameObject& g) -> std::optional<Vector2> {
-    auto* rt = g.GetComponent<RectTransform>();
+    auto* rt = Get<RectTransform>(g);
     if (!rt || !g.activeInHierarchy() || !g.GetComponentInParent<Canvas>()) return std::nullopt;
     Layout();
     return rt->ScreenCenter();
@@ -133,12 +164,12 @@ void CanvasModule::Layout() {
     static void Children(Transform& parent, Vector2 psize, Vector2 ppivot) {
       for (Transform* child : parent.children()) {
         GameObject& g = child->gameObject();
-        auto* rt = g.GetComponent<RectTransform>();
+        auto* rt = Get<RectTransform>(g);
         if (!rt) {
           Children(*child, psize, ppivot);  // a plain grouping object: its children use our rect
           continue;
         }
-        if (auto* s = g.GetComponent<Slider>()) {
+        if (auto* s = Get<Slider>(g)) {
           const float n = s->normalizedValue();
           if (RectTransform* f = s->fillRect.get()) f->anchorMax.x = n;
           if (RectTransform* h = s->handleRect.get()) h->anchorMin.x = h->anchorMax.x = n;
@@ -170,7 +201,7 @@ void CanvasModule::Layout() {
     t.SetRotation(Quaternion::identity());
     t.SetLocalScale({s, s, 1});
     const Vector2 size{screen.width / s, screen.height / s};
-    if (auto* rt = c->GetComponent<RectTransform>()) {
+    if (auto* rt = Get<RectTransform>(c->gameObject())) {
       rt->size_ = size;
       rt->pivot = {0.5f, 0.5f};
       rt->writtenLocal_ = t.localPosition();
@@ -178,6 +209,7 @@ void CanvasModule::Layout() {
     }
     Walker::Children(t, size, {0.5f, 0.5f});
   }
+  layoutStale_ = false;
 }
 
 GameObject* CanvasModule::TargetAt(Vector2 p) {
@@ -187,7 +219,7 @@ GameObject* CanvasModule::TargetAt(Vector2 p) {
     GameObject* hit = nullptr;
     void Visit(GameObject& g) {
       if (!g.activeInHierarchy() || !BlocksPointer(g)) return;
-      if (IsTarget(g) && g.GetComponent<RectTransform>()->Contains(p)) hit = &g;
+      if (IsTarget(g) && Get<RectTransform>(g)->ContainsNow(p)) hit = &g;
       for (Transform* c : g.transform().children()) Visit(c->gameObject());
     }
   };
@@ -242,16 +274,16 @@ void CanvasModule::BuildDrawList() {
     CanvasModule& m;
     void Visit(GameObject& g, float alpha) {
       if (!g.activeInHierarchy()) return;
-      if (auto* cg = g.GetComponent<CanvasGroup>(); cg && cg->isActiveAndEnabled())
+      if (auto* cg = Get<CanvasGroup>(g); cg && cg->isActiveAndEnabled())
         alpha *= Mathf::Clamp01(cg->alpha);
-      auto* rt = g.GetComponent<RectTransform>();
+      auto* rt = Get<RectTransform>(g);
       if (rt && alpha > 0) Draw(g, *rt, alpha);
       for (Transform* c : g.transform().children()) Visit(c->gameObject(), alpha);
     }
     void Draw(GameObject& g, RectTransform& rt, float alpha) {
-      auto* button = g.GetComponent<Button>();
+      auto* button = Get<Button>(g);
       for (const auto& c : g.components()) {
-        auto* gr = dynamic_cast<Graphic*>(c.get());
+        auto* gr = AsGraphic(c.get());
         if (!gr || !gr->isActiveAndEnabled()) continue;
         gr->tint_ = Color::white();
         if (button && button->isActiveAndEnabled()) {
@@ -314,9 +346,19 @@ std::filesystem::path CanvasModule::SpriteFile(const std::string& sprite) {
   return it->second;
 }
 
-void CanvasModule::Render(Engine&) {
-  BuildDrawList();
-  if (painter_) painter_->PaintCanvas(items_, engine_.screen());
+bool CanvasModule::Watched(Engine& engine) const {
+  return painter_ || engine.GetModule<Trace>();
+}
+
+void CanvasModule::Render(Engine& engine) {
+  if (painter_) {
+    BuildDrawList();
+    painter_->PaintCanvas(items_, engine_.screen());
+  } else if (Watched(engine)) {
+    Layout();  // a trace may read element positions as a drawn frame would place them
+  } else {
+    layoutStale_ = true;
+  }
 }
 
 void RegisterUiComponents(TypeRegistry& types) {

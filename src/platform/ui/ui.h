@@ -10,6 +10,10 @@
 //    reference point. Layout writes the element's local position from these each frame; when game
 //    code moves the transform itself (a tween of its position), anchoredPosition follows instead.
 //    So element world positions are screen pixels, origin bottom-left.
+//  - Layout is done when something needs it: the draw, a hit test, a screen centre, a read of a
+//    rect. A run without a window and without a trace draws nothing, so its frames skip the
+//    layout and the draw list until one of those asks; with a window or a trace every frame lays
+//    out in stage 9, so traced positions read as drawn.
 //  - Draw order follows the hierarchy (SetAsLastSibling draws on top); canvases by sortOrder.
 //  - A pointer is over a control when it lies in an active element that is a pointer target: an
 //    Image (even a fully transparent one: invisible tap catchers are a common idiom), a Button or a
@@ -69,8 +73,11 @@ class RectTransform final : public Component {
         .Field("sizeDelta", &RectTransform::sizeDelta);
   }
 
-  /// The rect's size in the element's own units (canvas units), as of the last layout.
-  Vector2 size() const { return size_; }
+  /// The rect's size in the element's own units (canvas units), laid out now if it is stale.
+  Vector2 size() const {
+    Refresh();
+    return size_;
+  }
   /// The four corners in screen pixels: bottom-left, bottom-right, top-right, top-left.
   std::array<Vector2, 4> ScreenCorners() const;
   /// Whether a screen point lies in the rect (half-open, see the file comment).
@@ -80,6 +87,9 @@ class RectTransform final : public Component {
 
  private:
   friend class CanvasModule;
+  /// Lays the canvases out if frames went by without it.
+  void Refresh() const;
+  bool ContainsNow(Vector2 screenPoint) const;
   Vector2 size_{100, 100};
   Vector3 writtenLocal_;
   bool laidOut_ = false;
@@ -263,8 +273,10 @@ class CanvasModule final : public EngineModule {
   void AdvanceFrame(Engine& engine) override;
   void Render(Engine& engine) override;
 
-  /// Places every element from its RectTransform; cheap and idempotent.
+  /// Places every element from its RectTransform now; idempotent.
   void Layout();
+  /// Whether frames went by without a layout (a headless run nobody reads).
+  bool layoutStale() const { return layoutStale_; }
   /// The topmost pointer target at a screen point, or nullptr.
   GameObject* TargetAt(Vector2 screenPoint);
   bool IsOverControl(Vector2 screenPoint) { return TargetAt(screenPoint) != nullptr; }
@@ -274,9 +286,12 @@ class CanvasModule final : public EngineModule {
 
  private:
   std::vector<Canvas*> SortedCanvases() const;
+  /// Whether anyone sees this frame's canvas: a painter, or a trace that may watch it.
+  bool Watched(Engine& engine) const;
   std::filesystem::path SpriteFile(const std::string& sprite);
   Engine& engine_;
   CanvasPainter* painter_ = nullptr;
+  bool layoutStale_ = true;
   std::vector<CanvasItem> items_;
   Ref<GameObject> pressed_;  // target the primary pointer went down on
   Ref<Slider> dragging_;

@@ -2,6 +2,8 @@
 // sliders driven by scripted pointers, and what the draw list holds.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/core/headless.h"
 #include "platform/ui/ui.h"
 #include "support/test_world.h"
@@ -121,6 +123,34 @@ TEST_F(CanvasWorld, MovingAnElementsTransformMovesItsAnchoredPosition) {
   Rect("Go").anchoredPosition = {0, 0};
   canvas->Layout();
   EXPECT_EQ(go.transform().position(), Vector3(540, 960, 0));
+}
+
+TEST_F(CanvasWorld, HeadlessFramesLayOutOnlyWhenSomethingReadsTheCanvas) {
+  Start(1080, 1920);
+  Rect("Go").anchoredPosition = {100, 0};
+  w.Run(2);
+  // Nobody draws or traces this run: the frames leave the layout and the draw list alone...
+  EXPECT_TRUE(canvas->layoutStale());
+  EXPECT_TRUE(canvas->items().empty());
+  EXPECT_EQ(w.Find("Go")->transform().position(), Vector3(540, 860, 0));
+  // ...until a rect is read, which lays out first, as a drawn frame would have.
+  ExpectCorners(Rect("Go"), {440, 860}, {840, 1060});
+  EXPECT_FALSE(canvas->layoutStale());
+  // Hit tests and screen centres lay out too.
+  Rect("Go").anchoredPosition = {0, 0};
+  w.Run(1);
+  EXPECT_TRUE(canvas->IsOverControl({350, 1000}));
+  Rect("Go").anchoredPosition = {100, 0};
+  w.Run(1);
+  EXPECT_EQ(w.engine().ScreenCenterOf(*w.Find("Go")), Vector2(640, 960));
+
+  // A trace may watch element positions, so a traced run lays out every frame.
+  std::ostringstream out;
+  w.engine().AddModule(std::make_unique<Trace>(w.engine(), out));
+  Rect("Go").anchoredPosition = {0, 0};
+  w.Run(1);
+  EXPECT_FALSE(canvas->layoutStale());
+  EXPECT_EQ(w.Find("Go")->transform().position(), Vector3(540, 960, 0));
 }
 
 TEST_F(CanvasWorld, PointerOverControlAtEdgesAndForHiddenTransparentAndTextElements) {
