@@ -270,8 +270,12 @@ struct GlRenderer::Impl {
   detail::TextRasterizer rasterizer;
   std::vector<float> scratch;
   int64_t frame = 0;
+  /// Marks the end of the previous frame's commands. A driver that runs behind (Mesa's software
+  /// rasteriser with no vsync) would otherwise queue frame after frame, and memory with them.
+  GLsync previousFrame = nullptr;
 
   ~Impl() {
+    if (previousFrame) glDeleteSync(previousFrame);
     for (auto& [k, m] : meshes) Release(m);
     for (auto* cache : {&sprites, &texts})
       for (auto& [k, t] : *cache) glDeleteTextures(1, &t.id);
@@ -493,6 +497,14 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   Impl& m = *impl_;
   ++m.frame;
   drawCalls_ = 0;
+  // At most one frame in the driver: the one before this, which may still be drawing while this
+  // one is built; anything older is waited for here.
+  GLsync mark = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (m.previousFrame) {
+    glClientWaitSync(m.previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+    glDeleteSync(m.previousFrame);
+  }
+  m.previousFrame = mark;
   glViewport(0, 0, screen.width, screen.height);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
