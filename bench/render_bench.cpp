@@ -1,7 +1,11 @@
-// Frames per second of a busy scene drawn for real: 600 lit objects, 100 blended ones and a full
-// HUD, at the phone's 540 x 960 and at 1080 x 1920. Run it with SDL_VIDEODRIVER=offscreen on
-// Mesa's software renderer (the default here when no display is set). One iteration is one whole
-// frame: collection, layout, drawing and glFinish.
+// Frames per second drawn for real on Mesa's software renderer (SDL_VIDEODRIVER=offscreen, the
+// default here when no display is set). One iteration is one whole frame: the frame's work,
+// collection, layout, drawing, the swap and glFinish.
+//  - BM_PlayFrame: the game itself, level 1 with its HUD, played by the autoplayer, at the
+//    phone's 540 x 960 on two rasteriser threads (LP_NUM_THREADS=2 unless the caller set it;
+//    Mesa reads it when the first window opens, so this benchmark runs first).
+//  - BM_Frame: a busy scene (600 lit objects, 100 blended ones and a full HUD) at 540 x 960 and
+//    1080 x 1920.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -9,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/modules.h"
+#include "flow/auto_player.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
 
@@ -87,6 +94,58 @@ std::string BenchScene() {
   objects.push_back(hud);
   return Json{{"objects", objects}}.dump();
 }
+
+void BM_PlayFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::string error;
+  auto window = Window::Open({w, h, "bench", 1000.0}, error);
+  auto renderer = window ? GlRenderer::Create(error) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    Engine engine(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
+    engine.AddModule(Preferences::InMemory(&engine));
+    app::InstallModules(engine, {});
+    engine.AddModule(std::make_unique<AutoPlayer>());
+    auto* render = engine.GetModule<RenderModule>();
+    auto* canvas = engine.GetModule<CanvasModule>();
+    render->SetBackend(renderer.get());
+    canvas->SetPainter(renderer.get());
+    engine.screen() = window->drawableSize();
+    if (Status s = engine.LoadSceneNow("PlayScene"); !s.ok()) {
+      state.SkipWithError(s.message().c_str());
+      return;
+    }
+    // Past the start screen and into the run: the autoplayer taps start within the first second.
+    for (int i = 0; i < 120; ++i) {
+      engine.RunFrame(1.0 / 60);
+      window->FrameDone();
+    }
+    glFinish();
+    for (auto _ : state) {
+      engine.RunFrame(1.0 / 60);
+      window->FrameDone();
+      glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = renderer->drawCalls();
+    render->SetBackend(nullptr);
+    canvas->SetPainter(nullptr);
+  }
+  renderer.reset();
+  window.reset();
+}
+// Ten seconds of the run: the level's first half, in frames of its real contents.
+BENCHMARK(BM_PlayFrame)
+    ->Args({540, 960})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Frame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
