@@ -1,0 +1,172 @@
+// The play scene in a window as a player sees it: level 1 with its HUD, the executable's modules,
+// the GL renderer and the event pump, driven by the autoplayer, each frame ending with the swap as
+// the game's loop does (no extra glFinish: what the driver queues is part of the figure). Run it
+// with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=2 (Mesa's software renderer on two raster
+// threads, a phone-sized budget); both are set here when the environment does not say otherwise.
+//
+// BM_WindowedColdStart: from opening the window to the first play-scene frame shown (the process's
+// own start, before main, is not in it); run it alone for a cold figure.
+// BM_WindowedFrame: frames per second over 600 frames after the load, at 540x960 and 1080x1920.
+// BM_WindowedMemory: peak resident memory over 3000 frames at 540x960; a run that passes 4 GB
+// stops there, so a leak cannot take a shared machine down (its "frames" counter says where).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/window/window.h"
+#include "play_run.h"
+
+#include <GLES3/gl3.h>
+
+namespace {
+
+using bench::Clock;
+using bench::Ms;
+using bench::PlayRun;
+
+void UseSoftwareDriver() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+}
+
+/// The window's backends wired into the engine as the executable does; torn down before the
+/// engine's objects, since GL objects need the context.
+class WindowedPlay {
+ public:
+  WindowedPlay(int width, int height) {
+    UseSoftwareDriver();
+    run_ = std::make_unique<PlayRun>("window", [&](fw::Engine& engine) {
+      fw::Window::Options wo;
+      wo.width = width;
+      wo.height = height;
+      wo.frameCap = 1e9;  // no cap: the figure is what a frame costs
+      window_ = fw::Window::Open(wo, error_);
+      if (window_) renderer_ = fw::GlRenderer::Create(error_);
+      if (!renderer_) return;
+      engine.screen() = window_->drawableSize();
+      engine.GetModule<fw::RenderModule>()->SetBackend(renderer_.get());
+      engine.GetModule<fw::CanvasModule>()->SetPainter(renderer_.get());
+      fw::Window* w = window_.get();
+      engine.AddModule(std::make_unique<fw::SdlEventPump>([w] { return w->pixelScale(); }));
+    });
+    if (renderer_) error_ = run_->Start();
+  }
+  ~WindowedPlay() {
+    if (run_) {
+      run_->engine().GetModule<fw::RenderModule>()->SetBackend(nullptr);
+      run_->engine().GetModule<fw::CanvasModule>()->SetPainter(nullptr);
+    }
+    renderer_.reset();
+    run_.reset();
+    window_.reset();
+  }
+  WindowedPlay(const WindowedPlay&) = delete;
+  WindowedPlay& operator=(const WindowedPlay&) = delete;
+
+  const std::string& error() const { return error_; }
+  void Frame() {
+    run_->engine().screen() = window_->drawableSize();
+    run_->engine().RunFrame(PlayRun::kStep);
+    window_->FrameDone();
+  }
+  fw::GlRenderer& renderer() { return *renderer_; }
+
+ private:
+  std::string error_;
+  std::unique_ptr<fw::Window> window_;
+  std::unique_ptr<fw::GlRenderer> renderer_;
+  std::unique_ptr<PlayRun> run_;
+};
+
+void BM_WindowedColdStart(benchmark::State& state) {
+  fw::Log::SetQuiet(true);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    WindowedPlay play(540, 960);
+    if (!play.error().empty()) {
+      state.SkipWithError(play.error().c_str());
+      break;
+    }
+    // Start ran the play scene's first frame; it is on the screen once the swap is done.
+    play.Frame();
+    glFinish();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  fw::Log::SetQuiet(false);
+}
+BENCHMARK(BM_WindowedColdStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WindowedFrame(benchmark::State& state) {
+  fw::Log::SetQuiet(true);
+  {
+    WindowedPlay play(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!play.error().empty()) {
+      state.SkipWithError(play.error().c_str());
+      fw::Log::SetQuiet(false);
+      return;
+    }
+    std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(state.max_iterations));
+    const auto start = Clock::now();
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      play.Frame();
+      const auto spent = Clock::now() - t0;
+      frames.push_back(Ms(spent));
+      state.SetIterationTime(std::chrono::duration<double>(spent).count());
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const bench::Spread f(frames);
+    state.counters["fps"] = static_cast<double>(frames.size()) / wall;
+    state.counters["frame_p50_ms"] = f.p50;
+    state.counters["frame_p99_ms"] = f.p99;
+    state.counters["draw_calls"] = play.renderer().drawCalls();
+    state.counters["rss_mb"] = bench::ResidentMb().first;
+  }
+  fw::Log::SetQuiet(false);
+}
+BENCHMARK(BM_WindowedFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WindowedMemory(benchmark::State& state) {
+  constexpr double kStopMb = 4096;
+  fw::Log::SetQuiet(true);
+  bench::ResetPeakResident();
+  {
+    WindowedPlay play(540, 960);
+    if (!play.error().empty()) {
+      state.SkipWithError(play.error().c_str());
+      fw::Log::SetQuiet(false);
+      return;
+    }
+    const double loaded = bench::ResidentMb().first;
+    int frames = 0;
+    double rss = loaded;
+    for (auto _ : state) {
+      if (rss > kStopMb) continue;  // stopped: the remaining iterations are empty
+      play.Frame();
+      ++frames;
+      if (frames % 30 == 0) rss = bench::ResidentMb().first;
+    }
+    const auto [now, peak] = bench::ResidentMb();
+    state.counters["frames"] = frames;
+    state.counters["loaded_mb"] = loaded;
+    state.counters["end_mb"] = now;
+    state.counters["peak_mb"] = peak;
+  }
+  fw::Log::SetQuiet(false);
+}
+BENCHMARK(BM_WindowedMemory)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
