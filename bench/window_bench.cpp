@@ -7,7 +7,7 @@
 // BM_WindowedColdStart: from opening the window to the first play-scene frame shown (the process's
 // own start, before main, is not in it); run it alone for a cold figure.
 // BM_WindowedFrame: frames per second over 600 frames after the load, at 540x960 and 1080x1920.
-// BM_WindowedMemory: peak resident memory over 3000 frames at 540x960; a run that passes 4 GB
+// BM_WindowedMemory: peak resident memory over 3000 frames at 540x960; a run that passes 2.5 GB
 // stops there, so a leak cannot take a shared machine down (its "frames" counter says where).
 #include <benchmark/benchmark.h>
 
@@ -138,7 +138,7 @@ BENCHMARK(BM_WindowedFrame)
     ->Unit(benchmark::kMillisecond);
 
 void BM_WindowedMemory(benchmark::State& state) {
-  constexpr double kStopMb = 4096;
+  constexpr double kStopMb = 2560;
   fw::Log::SetQuiet(true);
   bench::ResetPeakResident();
   {
