@@ -6,7 +6,8 @@
 //
 // BM_WindowedColdStart: from opening the window to the first play-scene frame shown (the process's
 // own start, before main, is not in it); run it alone for a cold figure.
-// BM_WindowedFrame: frames per second over 600 frames after the load, at 540x960 and 1080x1920.
+// BM_WindowedFrame: frames per second over 600 frames after the load, at 540x960 and 1080x1920,
+// up to the last frame finished by the driver.
 // BM_WindowedMemory: peak resident memory over 3000 frames at 540x960; a run that passes 2.5 GB
 // stops there, so a leak cannot take a shared machine down (its "frames" counter says where).
 #include <benchmark/benchmark.h>
@@ -119,6 +120,7 @@ void BM_WindowedFrame(benchmark::State& state) {
       frames.push_back(Ms(spent));
       state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
+    glFinish();  // frames still queued in the driver are part of the run
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const bench::Spread f(frames);
     state.counters["fps"] = static_cast<double>(frames.size()) / wall;
