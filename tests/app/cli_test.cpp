@@ -62,7 +62,8 @@ TEST(Cli, BadDataExitsThreeNamingThePlace) {
         Case{"WrongFieldType", "field 'Spawner.count'"},
         Case{"DanglingReference", "reference 'Nowhere/Crate' names no object"},
         Case{"OutsideTemplate", "leaves assets/resources/"},
-        Case{"Malformed", "Malformed.json: malformed JSON"}, Case{"Missing", "no file"}}) {
+        Case{"Malformed", "Malformed.json: malformed JSON"}, Case{"Missing", "no file"},
+        Case{"LazyBroken", "BrokenCrate.json: object 'Crate', field 'Lifetime.seconds'"}}) {
     SCOPED_TRACE(c.scene);
     const Outcome r = Fuseway("--assets " + kFixtures + " --scene " + c.scene + " --frames 10");
     EXPECT_EQ(r.code, 3);

@@ -48,6 +48,9 @@ TEST(LevelBombs, EveryLevelLeadsTheRunnerThroughItsWallLinesWithBombsToSpare) {
   for (fw::Transform* root : scene->transform().children()) {
     fw::GameObject& level = root->gameObject();
     SCOPED_TRACE(level.name);
+    // Built where it stands, still inactive, as the game builds the one it plays.
+    const fw::Status built = w.engine().BuildContents(level);
+    ASSERT_TRUE(built.ok()) << built.message();
     const auto bombs = level.GetComponentsInChildren<PickBomb>(true);
     auto zones = level.GetComponentsInChildren<RoadWallsControl>(true);
     const auto runners = level.GetComponentsInChildren<CharacterControl>(true);

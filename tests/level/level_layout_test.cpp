@@ -74,6 +74,9 @@ TEST_F(Levels, WallLinesCoverTheBandAndTheFinishComesInRunOrder) {
     fw::Transform* rootAt = w.Find("Scene")->transform().Find("Level" + std::to_string(level));
     ASSERT_NE(rootAt, nullptr);
     fw::GameObject* root = &rootAt->gameObject();
+    // Built where it stands, still inactive, as the game builds the one it plays.
+    const fw::Status built = w.engine().BuildContents(*root);
+    ASSERT_TRUE(built.ok()) << built.message();
     auto runners = root->GetComponentsInChildren<CharacterControl>(true);
     ASSERT_EQ(runners.size(), 1u);
     const float roadLength = runners[0]->MaxMoveDistance;

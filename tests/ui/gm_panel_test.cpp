@@ -83,9 +83,11 @@ TEST_F(LevelPanel, GoStoresTheLevelAndReloadsOntoItsRoot) {
   EXPECT_EQ(GameManager::instance->curLevel, 5);
   // Level 5 cycles back onto the roots: root (5 - 1) mod N.
   const int n = roots();
-  for (int i = 0; i < n; ++i)
-    EXPECT_EQ(GameScene::instance->levels[static_cast<size_t>(i)]->activeSelf(), i == (5 - 1) % n)
-        << i;
+  for (int i = 0; i < n; ++i) {
+    const fw::GameObject& root = *GameScene::instance->levels[static_cast<size_t>(i)];
+    EXPECT_EQ(root.activeSelf(), i == (5 - 1) % n) << i;
+    EXPECT_EQ(root.awaitingContents(), i != (5 - 1) % n) << "only the level played is built " << i;
+  }
   EXPECT_FALSE(Shown("GMPanel")) << "a fresh scene, the panel hidden again";
 }
 

@@ -12,6 +12,39 @@ namespace {
 // exactly on a frame must not slip to the next one because of rounding.
 constexpr double kTimeSlack = 1e-6;
 constexpr double kStepSlack = 1e-9;
+
+/// Holds an unbuilt lazy instance's place in the callback order. It is never created or enabled,
+/// so no pass calls it, and no object lists it among its components.
+class OrderAnchor final : public Component {
+ public:
+  const TypeInfo& type() const override {
+    static const TypeInfo info = [] {
+      TypeInfo t;
+      t.name = "(place of a lazy instance)";
+      return t;
+    }();
+    return info;
+  }
+};
+
+std::unique_ptr<Component> CloneComponent(Component& c, RemapTable& map,
+                                          std::vector<Component*>& made) {
+  const TypeInfo& type = c.type();
+  auto clone = type.create();
+  for (const FieldInfo& f : type.fields) f.copy(type.self(c), type.self(*clone));
+  clone->SetEnabled(c.enabled());
+  map[&c] = clone.get();
+  made.push_back(clone.get());
+  return clone;
+}
+
+void RemapReferences(const std::vector<Component*>& made, const RemapTable& map) {
+  for (Component* c : made) {
+    const TypeInfo& type = c->type();
+    for (const FieldInfo& f : type.fields)
+      if (f.remap) f.remap(type.self(*c), map);
+  }
+}
 }  // namespace
 
 Engine::Engine(EngineSettings settings)
@@ -66,15 +99,19 @@ GameObject& Engine::CloneDetached(const GameObject& original, RemapTable& map,
   copy.transform_.localScale_ = from.localScale_;
   map[&original] = &copy;
   map[&from] = &copy.transform_;
-  for (const auto& c : original.components_) {
-    const TypeInfo& type = c->type();
-    auto clone = type.create();
-    for (const FieldInfo& f : type.fields) f.copy(type.self(*c), type.self(*clone));
-    clone->enabled_ = c->enabled_;
-    map[c.get()] = clone.get();
-    made.push_back(clone.get());
-    copy.Attach(std::move(clone));
+  if (original.awaitingContents()) {
+    // An unbuilt lazy instance copies as one: its contents come from its template when built.
+    copy.lazy_ = std::make_unique<detail::LazyContents>();
+    const detail::LazyContents& lazy = *original.lazy_;
+    copy.lazy_->templatePath = lazy.templatePath;
+    copy.lazy_->file = lazy.file;
+    copy.lazy_->hasTag = lazy.hasTag;
+    copy.lazy_->hasLayer = lazy.hasLayer;
+    copy.lazy_->hasPosition = lazy.hasPosition;
+    copy.lazy_->hasRotation = lazy.hasRotation;
+    copy.lazy_->hasScale = lazy.hasScale;
   }
+  for (const auto& c : original.components_) copy.Attach(CloneComponent(*c, map, made));
   for (const Transform* child : from.children()) {
     GameObject& childCopy = CloneDetached(child->gameObject(), map, made);
     childCopy.transform_.parent_ = &copy.transform_;
@@ -87,11 +124,7 @@ GameObject& Engine::CopyDetached(const GameObject& original, Transform* parent) 
   RemapTable map;
   std::vector<Component*> made;
   GameObject& copy = CloneDetached(original, map, made);
-  for (Component* c : made) {
-    const TypeInfo& type = c->type();
-    for (const FieldInfo& f : type.fields)
-      if (f.remap) f.remap(type.self(*c), map);
-  }
+  RemapReferences(made, map);
   if (parent && parent->gameObject().inScene_) {
     copy.transform_.parent_ = parent;
     parent->children_.push_back(&copy.transform_);
@@ -114,22 +147,101 @@ GameObject& Engine::Instantiate(const GameObject& original, Vector3 position, Qu
   return copy;
 }
 
-void Engine::Register(GameObject& g) {
+void Engine::Register(GameObject& g, std::vector<Component*>& order) {
   g.inScene_ = true;
-  for (const auto& c : g.components_) {
-    c->dispatchIndex_ = components_.size();
-    components_.push_back(c.get());
+  if (g.awaitingContents()) {
+    g.lazy_->anchor = std::make_unique<OrderAnchor>();
+    g.lazy_->anchor->gameObject_ = &g;
+    order.push_back(g.lazy_->anchor.get());
+    ++unbuilt_;
   }
-  for (Transform* child : g.transform_.children()) Register(child->gameObject());
+  for (const auto& c : g.components_) order.push_back(c.get());
+  for (Transform* child : g.transform_.children()) Register(child->gameObject(), order);
+}
+
+void Engine::InsertInOrder(size_t at, const std::vector<Component*>& list) {
+  if (list.empty()) return;
+  components_.insert(components_.begin() + static_cast<std::ptrdiff_t>(at), list.begin(),
+                     list.end());
+  for (size_t i = at; i < components_.size(); ++i)
+    if (components_[i]) components_[i]->dispatchIndex_ = i;
+  // A pass that is running sees them where they would have stood had they been there all along.
+  for (Pass* p = pass_; p; p = p->outer) {
+    if (at <= p->next) p->next += list.size();
+    if (at < p->end) p->end += list.size();
+  }
 }
 
 void Engine::PlaceInScene(std::vector<GameObject*> roots) {
+  std::vector<Component*> order;
   for (GameObject* r : roots) {
     if (!r->transform_.parent_) roots_.push_back(r);
-    Register(*r);
+    Register(*r, order);
     r->RefreshActiveInHierarchy();
   }
-  for (GameObject* r : roots) RefreshSubtree(*r);
+  InsertInOrder(components_.size(), order);
+  // Every lazy instance that starts active exists before the first callback, as if built with
+  // the rest.
+  if (unbuilt_ > 0)
+    for (GameObject* r : roots) BuildActiveContents(*r);
+  for (GameObject* r : roots) UpdateSubtree(*r);
+}
+
+Status Engine::BuildContents(GameObject& g) {
+  if (!g.awaitingContents()) return Status::Ok();
+  if (!g.inScene_)
+    return Status::Error("scene: '" + g.path() + "' is not in the scene, so it builds nothing");
+  detail::LazyContents& lazy = *g.lazy_;
+  // Built once, whatever happens: a broken template is reported once and leaves the object empty.
+  lazy.built = true;
+  const std::unique_ptr<Component> anchor = std::move(lazy.anchor);
+  --unbuilt_;
+  const size_t at = anchor->dispatchIndex_;
+  components_[at] = nullptr;
+  componentsHaveGaps_ = true;
+  auto fail = [&](const std::string& why) {
+    const std::string message = lazy.file + ": object '" + g.path() + "', field 'template': " + why;
+    ReportDataError(message);
+    return Status::Error(message);
+  };
+  // A template holding a lazy instance of itself, however deep, would build without end.
+  for (const Transform* t = g.transform_.parent_; t; t = t->parent_)
+    if (const auto& up = t->owner_->lazy_; up && up->templatePath == lazy.templatePath)
+      return fail("template '" + lazy.templatePath + "' contains itself");
+  GameObject* original = nullptr;
+  if (Status s = resources_.LoadTemplateChecked(lazy.templatePath, original); !s.ok())
+    return fail(s.message());
+
+  // The template's root is this object: its keys fill what the instance left out, its components
+  // come before any added since, its children before any put under it since.
+  const Transform& from = original->transform_;
+  if (!lazy.hasTag) g.tag = original->tag;
+  if (!lazy.hasLayer) g.layer = original->layer;
+  if (!lazy.hasPosition) g.transform_.localPosition_ = from.localPosition_;
+  if (!lazy.hasRotation) g.transform_.localRotation_ = from.localRotation_;
+  if (!lazy.hasScale) g.transform_.localScale_ = from.localScale_;
+  RemapTable map{{original, &g}, {&from, &g.transform_}};
+  std::vector<Component*> made;
+  std::vector<std::unique_ptr<Component>> own;
+  for (const auto& c : original->components_) {
+    own.push_back(CloneComponent(*c, map, made));
+    own.back()->gameObject_ = &g;
+  }
+  std::vector<Component*> order = made;
+  g.components_.insert(g.components_.begin(), std::make_move_iterator(own.begin()),
+                       std::make_move_iterator(own.end()));
+  std::vector<Transform*> children;
+  for (const Transform* child : from.children()) {
+    GameObject& copy = CloneDetached(child->gameObject(), map, made);
+    copy.transform_.parent_ = &g.transform_;
+    children.push_back(&copy.transform_);
+  }
+  g.transform_.children_.insert(g.transform_.children_.begin(), children.begin(), children.end());
+  RemapReferences(made, map);
+  for (Transform* child : children) Register(child->gameObject(), order);
+  InsertInOrder(at, order);
+  g.RefreshActiveInHierarchy();
+  return Status::Ok();
 }
 
 void Engine::UpdateState(Component& c) {
@@ -151,10 +263,21 @@ void Engine::UpdateState(Component& c) {
 }
 
 void Engine::RefreshSubtree(GameObject& g) {
+  if (unbuilt_ > 0) BuildActiveContents(g);
+  UpdateSubtree(g);
+}
+
+void Engine::BuildActiveContents(GameObject& g) {
+  if (!g.activeInHierarchy_) return;
+  if (g.awaitingContents()) (void)BuildContents(g);  // a failure is reported as a data error
+  for (Transform* child : g.transform_.children()) BuildActiveContents(child->gameObject());
+}
+
+void Engine::UpdateSubtree(GameObject& g) {
   // Index loops and a copy of the children: callbacks may add components or re-parent.
   for (size_t i = 0; i < g.components_.size(); ++i) UpdateState(*g.components_[i]);
   const std::vector<Transform*> children = g.transform_.children();
-  for (Transform* child : children) RefreshSubtree(child->gameObject());
+  for (Transform* child : children) UpdateSubtree(child->gameObject());
 }
 
 void Engine::EndRoutines(Component& c) {
@@ -243,6 +366,15 @@ void Engine::DestroyNow(GameObject& object) {
   tree = collect(object);  // callbacks may have added children; they go too
   object.transform_.DetachFromParent();
   for (GameObject* g : tree) {
+    if (g->lazy_ && g->lazy_->anchor) {
+      Component& anchor = *g->lazy_->anchor;
+      if (anchor.dispatchIndex_ < components_.size() &&
+          components_[anchor.dispatchIndex_] == &anchor)
+        components_[anchor.dispatchIndex_] = nullptr;
+      componentsHaveGaps_ = true;
+      g->lazy_->anchor.reset();
+      --unbuilt_;
+    }
     for (const auto& c : g->components_) {
       EndRoutines(*c);
       if (c->dispatchIndex_ < components_.size() && components_[c->dispatchIndex_] == c.get()) {
@@ -308,11 +440,13 @@ void Engine::ReportDataError(std::string message) {
 
 void Engine::Dispatch(void (Component::*callback)()) {
   // Components added during the pass wait for the next one (they have had no first frame yet).
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+  Pass pass{0, components_.size(), pass_};
+  pass_ = &pass;
+  for (; pass.next < pass.end; ++pass.next) {
+    Component* c = components_[pass.next];
     if (c && c->live_ && c->started_) (c->*callback)();
   }
+  pass_ = pass.outer;
 }
 
 void Engine::RunFrame(double realSeconds) {
@@ -339,14 +473,16 @@ void Engine::RunFrame(double realSeconds) {
 
   // 4. first frames
   {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
+    Pass pass{0, components_.size(), pass_};
+    pass_ = &pass;
+    for (; pass.next < pass.end; ++pass.next) {
+      Component* c = components_[pass.next];
       if (c && c->live_ && !c->started_) {
         c->started_ = true;
         c->OnFirstFrame();
       }
     }
+    pass_ = pass.outer;
   }
 
   // 5. physics steps

@@ -142,6 +142,11 @@ class Engine {
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                           Transform* parent = nullptr);
+  /// Builds a lazy template instance's contents now, in their place in the callback order,
+  /// without activating it (so a tool or a test can inspect an inactive one). Nothing to do for
+  /// other objects. A template that cannot be built is a data error naming the file, object and
+  /// field; the instance then stays empty.
+  Status BuildContents(GameObject& placeholder);
   /// Destroys an object and everything below it at the end of the frame; until then it is listed.
   void DestroyAtFrameEnd(GameObject& object);
   void DestroyAtFrameEnd(Component& component);
@@ -225,9 +230,17 @@ class Engine {
   /// A copy outside the scene with its references remapped, under `parent` when it is in the scene.
   GameObject& CopyDetached(const GameObject& original, Transform* parent);
   void PlaceInScene(std::vector<GameObject*> roots);
-  void Register(GameObject& g);
+  /// Marks a tree as in the scene and lists its components (and the places of its unbuilt lazy
+  /// instances) in callback order.
+  void Register(GameObject& g, std::vector<Component*>& order);
+  /// Puts components into the callback order at `at`, keeping a running pass consistent.
+  void InsertInOrder(size_t at, const std::vector<Component*>& list);
   void UpdateState(Component& c);
+  /// Builds the lazy instances that are now active at or below g, then brings every component's
+  /// state up to date.
   void RefreshSubtree(GameObject& g);
+  void BuildActiveContents(GameObject& g);
+  void UpdateSubtree(GameObject& g);
   void EndRoutines(Component& c);
   void DestroyNow(GameObject& g);
   void DestroyNow(Component& c);
@@ -248,6 +261,13 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
   bool componentsHaveGaps_ = false;
+  /// A pass over components_ by index; components built into the middle of the order move it.
+  struct Pass {
+    size_t next = 0, end = 0;
+    Pass* outer = nullptr;
+  };
+  Pass* pass_ = nullptr;
+  size_t unbuilt_ = 0;  // lazy instances in the scene waiting for their contents
   std::vector<Ref<GameObject>> pendingObjects_;
   std::vector<Ref<Component>> pendingComponents_;
 

@@ -13,6 +13,10 @@
 //               "children": [object, ...]}
 //   instance:  {"template": "Items/box", "name": ..., "position": ..., (any object key)
 //               "fields": {"Type.field": value, "Child/Path:Type.field": value}}
+//   lazy:      {"template": "Levels/Level01", "lazy": true, "name": "Level1", "active": false,
+//               "tag", "layer", "position", "rotation", "scale"}: an object that stands for the
+//               template's root; the template is read and copied into it the first time it is
+//               active in the hierarchy. It starts inactive unless it says "active": true.
 // Keys starting with "//" are comments. Positions, rotations (Euler degrees) and scales are local.
 #include <fstream>
 #include <sstream>
@@ -21,6 +25,10 @@
 #include "platform/core/log.h"
 
 namespace fw {
+
+namespace {
+std::string DisplayPath(const std::filesystem::path& p);
+}  // namespace
 
 class SceneBuilder final : public ReadContext {
  public:
@@ -52,8 +60,24 @@ class SceneBuilder final : public ReadContext {
       objectPath_ = p.objectPath;
       field_ = p.field;
       GameObject* g = FindPath(p.path);
-      if (!g) Fail("reference '" + p.path + "' names no object in this file");
-      p.assign(*g);
+      if (!g) {
+        if (const GameObject* lazy = LazyOnTheWay(p.path))
+          Fail("reference '" + p.path + "' points inside '" + lazy->path() +
+               "', a lazy instance whose contents are built only when it is first activated; refer "
+               "to the instance itself, or make it an ordinary instance");
+        Fail("reference '" + p.path + "' names no object in this file");
+      }
+      if (!g->awaitingContents()) {
+        p.assign(*g);
+        continue;
+      }
+      try {
+        p.assign(*g);
+      } catch (const DataError&) {
+        Fail("reference '" + p.path + "' asks for a component of '" + g->path() +
+             "', a lazy instance that has none until it is first activated; refer to the object "
+             "itself, or make it an ordinary instance");
+      }
     }
     pending_.clear();
   }
@@ -94,10 +118,13 @@ class SceneBuilder final : public ReadContext {
     if (!spec.is_object()) Fail("an object is a JSON object, got " + detail::JsonKind(spec));
     auto name = spec.find("name");
     const bool instance = spec.contains("template");
-    if (!instance && (name == spec.end() || !name->is_string()))
-      Fail("every object needs a \"name\" string");
-    GameObject& g = instance ? Instantiate(spec, parent)
-                             : engine_.NewDetached(name->get<std::string>(), parent);
+    const bool lazy = instance && IsLazy(spec);
+    if ((!instance || lazy) && (name == spec.end() || !name->is_string()))
+      Fail(lazy ? "a lazy instance needs a \"name\" string: its template is read only when built"
+                : "every object needs a \"name\" string");
+    GameObject& g = lazy       ? Placeholder(spec, name->get<std::string>(), parent)
+                    : instance ? Instantiate(spec, parent)
+                               : engine_.NewDetached(name->get<std::string>(), parent);
     if (!parent) roots_.push_back(&g);  // listed at once, so a failure below still discards it
     if (name != spec.end()) {
       if (!name->is_string()) Fail("\"name\" must be a string");
@@ -105,8 +132,52 @@ class SceneBuilder final : public ReadContext {
     }
     const std::string outerPath = objectPath_;
     objectPath_ = g.path();
-    ReadObjectKeys(g, spec, instance);
+    ReadObjectKeys(g, spec, instance, lazy);
     objectPath_ = outerPath;
+    if (lazy) {
+      detail::LazyContents& l = *g.lazy_;
+      l.hasTag = spec.contains("tag");
+      l.hasLayer = spec.contains("layer");
+      l.hasPosition = spec.contains("position");
+      l.hasRotation = spec.contains("rotation");
+      l.hasScale = spec.contains("scale");
+    }
+    return g;
+  }
+
+  bool IsLazy(const Json& spec) {
+    auto it = spec.find("lazy");
+    if (it == spec.end()) return false;
+    if (!it->is_boolean()) {
+      field_ = "lazy";
+      Fail("expected true or false, got " + detail::JsonKind(*it));
+    }
+    return it->get<bool>();
+  }
+
+  // The stand-in for a lazy instance. Its template file is looked for now, so a missing or
+  // misplaced one refuses the scene; what is in it is read when the instance is built.
+  GameObject& Placeholder(const Json& spec, const std::string& name, Transform* parent) {
+    const std::string outerPath = objectPath_;
+    objectPath_ = parent ? parent->gameObject().path() + "/" + name : name;
+    field_ = "template";
+    const Json& t = spec["template"];
+    if (!t.is_string()) Fail("\"template\" must be a resource path string");
+    const std::string path = t.get<std::string>();
+    std::filesystem::path file;
+    if (Status s = engine_.resources_.Locate(path, ".json", file); !s.ok()) Fail(s.message());
+    if (!std::filesystem::is_regular_file(file))
+      Fail("template '" + path + "': no file " + DisplayPath(file));
+    const auto& loading = engine_.resources_.loading_;
+    if (std::find(loading.begin(), loading.end(), path) != loading.end())
+      Fail("template '" + path + "' contains itself");
+    field_.clear();
+    objectPath_ = outerPath;
+    GameObject& g = engine_.NewDetached(name, parent);
+    g.activeSelf_ = false;
+    g.lazy_ = std::make_unique<detail::LazyContents>();
+    g.lazy_->templatePath = path;
+    g.lazy_->file = file_;
     return g;
   }
 
@@ -122,10 +193,15 @@ class SceneBuilder final : public ReadContext {
     return copy;
   }
 
-  void ReadObjectKeys(GameObject& g, const Json& spec, bool instance) {
+  void ReadObjectKeys(GameObject& g, const Json& spec, bool instance, bool lazy) {
     for (const auto& [key, value] : spec.items()) {
-      if (IsComment(key) || key == "name" || key == "template") continue;
+      if (IsComment(key) || key == "name" || key == "template" || (instance && key == "lazy"))
+        continue;
       field_ = key;
+      if (lazy && (key == "components" || key == "children" || key == "fields"))
+        Fail(
+            "a lazy instance is built from its template alone: put components, children and "
+            "overrides in the template");
       if (key == "tag") {
         if (!value.is_string()) Fail("expected a string, got " + detail::JsonKind(value));
         g.tag = value.get<std::string>();
@@ -161,7 +237,7 @@ class SceneBuilder final : public ReadContext {
         Fail(
             "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
             "components, children" +
-            std::string(instance ? ", fields" : "") + ")");
+            std::string(instance ? ", fields, lazy" : "") + ")");
       }
       field_.clear();
     }
@@ -216,6 +292,25 @@ class SceneBuilder final : public ReadContext {
     const FieldInfo* f = c->type().FindField(fieldName);
     if (!f) Fail(target + " has no field '" + fieldName + "'");
     f->read(c->type().self(*c), value, *this);
+  }
+
+  // The unbuilt lazy instance a path runs into, if it does.
+  const GameObject* LazyOnTheWay(std::string_view path) const {
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return nullptr;
+    for (const GameObject* r : roots_) {
+      if (r->name != path.substr(0, slash)) continue;
+      const Transform* t = &r->transform_;
+      std::string_view rest = path.substr(slash + 1);
+      while (t) {
+        if (t->gameObject().awaitingContents()) return &t->gameObject();
+        const size_t next = rest.find('/');
+        t = t->Find(rest.substr(0, next));
+        if (next == std::string_view::npos) break;
+        rest = rest.substr(next + 1);
+      }
+    }
+    return nullptr;
   }
 
   GameObject* FindPath(std::string_view path) {

@@ -200,6 +200,10 @@ GameObject::GameObject(Engine* engine, std::string objectName)
 
 GameObject::~GameObject() = default;
 
+bool GameObject::awaitingContents() const {
+  return lazy_ && !lazy_->built;
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -23,7 +23,8 @@ namespace fw {
 
 namespace detail {
 class Scheduler;
-}
+struct LazyContents;
+}  // namespace detail
 class Engine;
 class GameObject;
 class Component;
@@ -137,6 +138,10 @@ class GameObject final : public Object {
   bool destroyPending() const { return destroyPending_; }
   /// True for objects of a loaded template: they never get callbacks and exist to be copied.
   bool isTemplate() const { return isTemplate_; }
+  /// True for a lazy template instance whose contents are not built yet: it stands in the scene
+  /// with its name and pose, and its template's components and children arrive the first time it
+  /// is active in the hierarchy (or through Engine::BuildContents).
+  bool awaitingContents() const;
   /// "Root/Child/Name": the path from the top of its scene.
   std::string path() const;
 
@@ -214,6 +219,7 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   bool isTemplate_ = false;
   bool survivesLoads_ = false;
+  std::unique_ptr<detail::LazyContents> lazy_;  // set on lazy template instances only
 };
 
 /// Base of every behaviour. Override the callbacks you need; all are optional.
@@ -270,5 +276,22 @@ class Component : public Object {
   size_t dispatchIndex_ = SIZE_MAX;  // place in the engine's callback list
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
 };
+
+namespace detail {
+
+/// What a lazy template instance needs to build its contents later.
+struct LazyContents {
+  std::string templatePath;  // "Levels/Level01"
+  std::string file;          // the file that placed it, for error messages
+  // The instance's own keys; the ones it left out come from the template's root when built.
+  bool hasTag = false, hasLayer = false;
+  bool hasPosition = false, hasRotation = false, hasScale = false;
+  bool built = false;
+  /// Its place in the callback order while unbuilt (never called): the built components are put
+  /// where it stands, so they keep the order they would have had if built with the scene.
+  std::unique_ptr<Component> anchor;
+};
+
+}  // namespace detail
 
 }  // namespace fw
