@@ -103,6 +103,17 @@ void BM_ReloadPlayScene(benchmark::State& state) {
       if (withFirstFrame) run.engine().RunFrame(PlayRun::kStep);
     }
     state.counters["components"] = static_cast<double>(run.engine().components().size());
+    size_t objects = 0;
+    std::vector<const fw::Transform*> stack;
+    for (const fw::GameObject* r : run.engine().roots()) stack.push_back(&r->transform());
+    for (; !stack.empty(); ++objects) {
+      const fw::Transform* t = stack.back();
+      stack.pop_back();
+      stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    // Every object, transform and component alive, the kept templates' included.
+    state.counters["handles"] = static_cast<double>(fw::detail::Handles().live());
   }
   fw::Log::SetQuiet(false);
 }
