@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/storage/storage.h"
 #include "scenario.h"
@@ -162,6 +163,45 @@ TEST(PlayScene, TheSameSeedAndInputGiveTheSameTrace) {
   EXPECT_EQ(a, run("det-b"));
   EXPECT_NE(a.find(R"("key":"login_time")"), std::string::npos)
       << "login stamps come from the run's own clock";
+}
+
+TEST(PlayScene, TheOlderListingWithEveryLevelBuiltAtLoadPlaysTheSame) {
+  // The play scene as it was before its levels were lazy: ordinary instances built at load.
+  const std::string eager = FreshDataDir("eager-assets");
+  std::filesystem::copy(FUSEWAY_ASSETS_DIR, eager, std::filesystem::copy_options::recursive);
+  const std::string sceneFile = eager + "/scenes/PlayScene.json";
+  std::string scene;
+  {
+    std::ifstream in(sceneFile);
+    scene.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  int listed = 0;
+  for (size_t at; (at = scene.find(R"(, "lazy": true)")) != std::string::npos; ++listed)
+    scene.erase(at, std::string(R"(, "lazy": true)").size());
+  ASSERT_EQ(listed, RootCount());
+  std::ofstream(sceneFile) << scene;
+
+  // Level 2 plays the second root: one the game selects, with the first one left idle before it.
+  const std::string watch =
+      "GameManager.gp,GameManager.curLevel,Character.position,Character.euler,CameraRig.position,"
+      "Main Camera.euler,Level1.position,Level2.position";
+  auto play = [&](const std::string& name, const std::string& assets) {
+    const std::string data = FreshDataDir(name);
+    {
+      auto prefs = fw::Preferences::Open(fw::PreferencesFileIn(data));
+      prefs->SetInt("Level", 2);
+      EXPECT_TRUE(prefs->Flush().ok());
+    }
+    const Outcome r =
+        Play(data, "--assets " + assets + " --autoplay --levels 1 --frames 4000", "", watch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.Logged("autoplay: level 2 won")) << r.err;
+    return r.lines;
+  };
+  const auto lazyLines = play("lazy-run", FUSEWAY_ASSETS_DIR);
+  const auto eagerLines = play("eager-run", eager);
+  ASSERT_GT(lazyLines.size(), 1000u);
+  EXPECT_TRUE(lazyLines == eagerLines) << "the same run, line for line";
 }
 
 }  // namespace
