@@ -57,6 +57,10 @@ void ChestControl::Attack() {
 void ChestControl::Open() {
   if (m_bIsOpen) return;
   m_bIsOpen = true;
-  if (fw::Animator* a = m_animator.get()) a->SetEnabled(true);
+  // Enabling starts the machine in its shut state; the trigger is what swings the lid.
+  if (fw::Animator* a = m_animator.get()) {
+    a->SetEnabled(true);
+    a->SetTrigger("Open");
+  }
   if (TargetControl* t = target.get()) t->EndShootWin();
 }

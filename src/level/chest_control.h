@@ -1,7 +1,7 @@
 // The chest at the end of the finish. Once made ready for the end shot it takes bomb hits (a hit
 // effect and a shake each) and opens at the first one, or by itself a second after it was made
-// ready. Opening plays its animation (the animator stays off until then, so nothing plays early)
-// and tells the target, which starts the win.
+// ready. Opening turns its animator on (off until then, so nothing plays early) and fires "Open",
+// which swings the lid, and tells the target, which starts the win.
 // Rules it keeps:
 //  - It opens once; later hits still shake it and spawn the effect but start no second win.
 //  - Bombs that arrive before it is made ready pass without effect on it.

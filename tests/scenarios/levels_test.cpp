@@ -1,9 +1,11 @@
 // Every level of the play scene is winnable: the built-in autoplayer plays each one headless,
-// through the pointer only, and must reach the success screen. At 30 frames per second (the
-// physics step is the same) the check costs half as much and still plays as a player would.
+// through the pointer only, and must reach the success screen with the chest's lid swung open. At
+// 30 frames per second (the physics step is the same) the check costs half as much and still plays
+// as a player would.
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/math.h"
 #include "platform/storage/storage.h"
 #include "scenario.h"
 
@@ -33,9 +35,15 @@ TEST_P(EveryLevel, TheAutoplayerWinsIt) {
     ASSERT_TRUE(prefs->Flush().ok());
   }
   const scenario::Run r =
-      scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "", "");
+      scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "", "Lid.localEuler");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.Logged("autoplay: level " + std::to_string(level) + " won")) << r.err;
+  // The open pose tips the lid 110 degrees back about its hinge.
+  const auto lid = r.ValueAt("Lid", "localEuler", INT64_MAX);
+  ASSERT_TRUE(lid && lid->is_array()) << "the chest's lid is never seen";
+  const fw::Quaternion pose =
+      fw::Quaternion::Euler((*lid)[0].get<float>(), (*lid)[1].get<float>(), (*lid)[2].get<float>());
+  EXPECT_LT(fw::Quaternion::Angle(pose, fw::Quaternion::Euler(-110, 0, 0)), 2.0f) << *lid;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, EveryLevel, testing::ValuesIn(LevelNumbers()),
