@@ -281,6 +281,9 @@ void CanvasModule::BuildDrawList() {
       for (Transform* c : g.transform().children()) Visit(c->gameObject(), alpha);
     }
     void Draw(GameObject& g, RectTransform& rt, float alpha) {
+      // Scaled to nothing (a pop tween's end): no rect, and no text at the rasteriser's floor.
+      const Vector3 scale = g.transform().lossyScale();
+      if (scale.x == 0 || scale.y == 0) return;
       auto* button = Get<Button>(g);
       for (const auto& c : g.components()) {
         auto* gr = AsGraphic(c.get());

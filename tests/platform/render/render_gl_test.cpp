@@ -1,6 +1,7 @@
 // The demo scene drawn for real (SDL's offscreen driver, Mesa's software renderer), judged by its
 // pixels: sky and ground where expected, a lit side brighter than the shaded one, label pixels
-// (Latin and CJK) in the title, a half-filled bar, and glass that blends. The frame is also written
+// (Latin and CJK) in the title, a half-filled bar, glass that blends, and nothing of what is scaled
+// to zero. The frame is also written
 // to render_demo.png beside the test for a person to look at.
 #include <gtest/gtest.h>
 
@@ -149,6 +150,22 @@ TEST_F(DemoFrame, GlassBlendsWithWhatIsBehindIt) {
   EXPECT_NEAR(blended.b, expected.b, 0.03f);
   EXPECT_GT(std::abs(opaque.r - behind.r) + std::abs(opaque.b - behind.b), 0.1f)
       << "the test can tell them apart";
+}
+
+TEST_F(DemoFrame, WhatIsScaledToZeroDrawsNothing) {
+  // A label, a sprite and a lit mesh with its shadow: at zero scale each frame is the frame
+  // without them.
+  for (const char* path : {"Canvas/TopPanel/Title", "Canvas/Coin", "Shapes/Sphere"}) {
+    SCOPED_TRACE(path);
+    GameObject* g = engine->Find(path);
+    ASSERT_TRUE(g);
+    g->SetActive(false);
+    const RgbImage without = Again();
+    g->SetActive(true);
+    EXPECT_NE(Again().pixels, without.pixels) << "the test can tell them apart";
+    g->transform().SetLocalScale(Vector3::zero());
+    EXPECT_EQ(Again().pixels, without.pixels);
+  }
 }
 
 TEST_F(DemoFrame, TheFrameIsOpaqueAndTheSameOnEveryRun) {
