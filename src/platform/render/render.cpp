@@ -159,6 +159,17 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
 
 // ---- burst
 
+namespace {
+
+float MaxScale(const Matrix4x4& m) {
+  const auto len = [&](int c) {
+    return Vector3(m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude();
+  };
+  return std::max({len(0), len(1), len(2)});
+}
+
+}  // namespace
+
 void Burst::Reflect(TypeBuilder<Burst>& t) {
   t.Field("count", &Burst::count)
       .Field("mesh", &Burst::mesh)
@@ -179,18 +190,22 @@ void Burst::Reflect(TypeBuilder<Burst>& t) {
 void Burst::Play() {
   Random& rng = engine().random();
   const Vector3 origin = transform().position();
+  // The burst follows its object's world scale: twice the scale flings pieces twice as big twice
+  // as far, in the same time.
+  const float k = MaxScale(transform().localToWorldMatrix());
+  playScale_ = k;
   pieces_.clear();
   pieces_.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     Vector3 d = rng.onUnitSphere();
     d.y = Mathf::LerpUnclamped(d.y, std::fabs(d.y), upward) + upward * 0.5f;
-    const float s = speed * (1.0f + speedSpread * rng.Range(-1.0f, 1.0f));
+    const float s = k * speed * (1.0f + speedSpread * rng.Range(-1.0f, 1.0f));
     Piece p;
     p.position = origin;
     p.velocity = d.normalized() * s;
     p.spinAxis = rng.onUnitSphere();
     p.spin = rng.Range(180.0f, 720.0f);
-    p.scale = rng.Range(0.6f, 1.0f);
+    p.scale = k * rng.Range(0.6f, 1.0f);
     pieces_.push_back(p);
   }
   m_bPlaying = !pieces_.empty();
@@ -204,7 +219,7 @@ void Burst::OnFrame() {
   if (pieces_.empty()) return;
   for (Piece& p : pieces_) {
     p.age += dt;
-    p.velocity.y -= gravity * dt;
+    p.velocity.y -= gravity * playScale_ * dt;
     p.position += p.velocity * dt;
   }
   std::erase_if(pieces_, [&](const Piece& p) { return p.age >= lifetime; });
@@ -232,13 +247,6 @@ struct Frustum {
     return true;
   }
 };
-
-float MaxScale(const Matrix4x4& m) {
-  const auto len = [&](int c) {
-    return Vector3(m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude();
-  };
-  return std::max({len(0), len(1), len(2)});
-}
 
 }  // namespace
 
@@ -298,6 +306,7 @@ void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
     const Vector3 localCentre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     const Vector3 centre = item.model.MultiplyPoint(localCentre);
     const float scale = MaxScale(item.model);
+    if (scale <= 0) continue;  // scaled to nothing: neither the mesh nor its shadow
     const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * scale;
     if (r->blobShadow) {
       const float height = centre.y - out.look.shadowHeight;

@@ -259,6 +259,7 @@ class Burst final : public Component {
  private:
   std::vector<Piece> pieces_;
   float sincePlay_ = 0;
+  float playScale_ = 1;  // the object's world scale at the last Play
 };
 
 // ---- what a backend draws -----------------------------------------------------------------------

@@ -233,5 +233,48 @@ TEST_F(RenderWorld, BurstPlaysWhenActivatedFallsFadesAndEndsTheSameWayEachRun) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(RenderWorld, BurstSizeFollowsItsWorldScale) {
+  // The same seed at another scale: every piece is as many times as far from the origin, and
+  // drawn as many times as big, at every moment.
+  auto play = [](float scale, std::vector<Vector3>& where, std::vector<float>& sizes) {
+    test::TestWorld world;
+    RegisterRenderComponents(world.types());
+    auto& m =
+        static_cast<RenderModule&>(world.engine().AddModule(std::make_unique<RenderModule>()));
+    const std::string s = std::to_string(scale);
+    world.AddScene(
+        "S",
+        R"({"objects": [{"name": "Cam", "position": [0, 0, -80], "components": [{"type": "Camera"}]},
+      {"name": "Holder", "scale": [)" +
+            s + ", " + s + ", " + s + R"(], "children": [
+        {"name": "Boom", "active": false, "components": [{"type": "Burst", "count": 12, "lifetime": 1.0}]}]}]})");
+    ASSERT_TRUE(world.Load("S").ok());
+    world.Run(1);
+    fw::GameObject& boom = world.engine().Find("Holder")->transform().Find("Boom")->gameObject();
+    boom.SetActive(true);
+    world.Run(20);
+    for (const auto& p : boom.GetComponent<Burst>()->pieces()) where.push_back(p.position);
+    for (const DrawItem& d : m.lastFrame().opaque)
+      sizes.push_back(d.model.MultiplyVector({1, 0, 0}).magnitude());
+  };
+  std::vector<Vector3> unitWhere;
+  std::vector<float> unitSizes;
+  play(1, unitWhere, unitSizes);
+  ASSERT_EQ(unitWhere.size(), 12u);
+  ASSERT_EQ(unitSizes.size(), 12u);
+  for (const float scale : {0.5f, 2.0f, 4.4f}) {
+    SCOPED_TRACE(scale);
+    std::vector<Vector3> where;
+    std::vector<float> sizes;
+    play(scale, where, sizes);
+    ASSERT_EQ(where.size(), unitWhere.size());
+    ASSERT_EQ(sizes.size(), unitSizes.size());
+    for (size_t i = 0; i < where.size(); ++i) {
+      EXPECT_NEAR(where[i].magnitude(), unitWhere[i].magnitude() * scale, 1e-3f * scale);
+      EXPECT_NEAR(sizes[i], unitSizes[i] * scale, 1e-4f * scale);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fw
