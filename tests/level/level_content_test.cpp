@@ -1,0 +1,98 @@
+// What every level of the play scene gives the player around its road, each level set up as the
+// play scene does it: a lawn that catches what is thrown off the road (a blown-apart box comes to
+// rest on it, a dropped bomb bursts on it), and wind lines around the runner while fever is on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/modules.h"
+#include "bombs/pick_bomb.h"
+#include "character/character_control.h"
+#include "data/g.h"
+#include "data/prefs.h"
+#include "flow/game_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/storage/storage.h"
+#include "support/test_world.h"
+
+namespace {
+
+constexpr float kLawnTop = -0.1f;
+
+int LevelRoots() {
+  std::ifstream in(std::string(FUSEWAY_ASSETS_DIR) + "/scenes/PlayScene.json");
+  const fw::Json scene = fw::Json::parse(in, nullptr, false);
+  if (scene.is_discarded()) return 0;
+  for (const auto& o : scene["objects"])
+    for (const auto& c : o.value("components", fw::Json::array()))
+      if (c.value("type", "") == "GameScene") return static_cast<int>(c["levels"].size());
+  return 0;
+}
+
+class LevelContent : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    G::dc = DataCenter{};
+    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::app::InstallModules(w.engine(), {});
+    Prefs(w.engine()).SetInt(G::LEVEL, GetParam());
+    const fw::Status s = w.Load("PlayScene");
+    ASSERT_TRUE(s.ok()) << s.message();
+    w.Run(1);
+    ASSERT_TRUE(GameScene::instance && GameScene::instance->m_character);
+  }
+  CharacterControl& runner() { return *GameScene::instance->m_character; }
+  fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+};
+
+TEST_P(LevelContent, WhatFallsOffTheRoadRestsOnTheLawn) {
+  const float end = runner().MaxMoveDistance;
+  // Beside the road near the start, half way, and on the lawn around the finish and the chest.
+  const fw::Vector3 spots[] = {
+      {-6, 3, 10}, {9, 3, end * 0.5f}, {-12, 3, end + 30}, {5, 3, end + 55}};
+  std::vector<fw::Ref<fw::GameObject>> boxes, bombs;
+  for (const fw::Vector3 at : spots) {
+    fw::GameObject& box = w.engine().Instantiate(*w.engine().resources().LoadTemplate("Items/box"));
+    box.transform().SetPosition(at);
+    box.GetComponent<fw::BoxCollider>()->SetEnabled(true);
+    box.AddComponent<fw::Rigidbody>().mass = 0.2f;
+    boxes.emplace_back(box);
+    fw::GameObject& bomb =
+        w.engine().Instantiate(*w.engine().resources().LoadTemplate("Bombs/PickBomb"));
+    bomb.transform().SetPosition(at + fw::Vector3(1.5f, 0, 0));
+    bomb.GetComponent<PickBomb>()->Active();
+    bombs.emplace_back(bomb);
+  }
+  w.Run(150);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "dropped at z " << spots[i].z);
+    const fw::Vector3 box = boxes[i]->transform().position();
+    EXPECT_GE(box.y, kLawnTop) << "box at " << box.x << ", " << box.z;
+    EXPECT_LT(boxes[i]->GetComponent<fw::Rigidbody>()->velocity.magnitude(), 0.5f) << "at rest";
+    auto* bomb = bombs[i]->GetComponent<PickBomb>();
+    EXPECT_GE(bombs[i]->transform().position().y, kLawnTop - 0.5f);
+    ASSERT_TRUE(bomb->m_objModle);
+    EXPECT_FALSE(bomb->m_objModle->activeSelf()) << "the bomb burst where it landed";
+  }
+}
+
+TEST_P(LevelContent, FeverShowsWindLinesAroundTheRunner) {
+  fw::GameObject* fx = runner().m_objAddSpeedFx.get();
+  ASSERT_TRUE(fx) << "the runner has no speed effect";
+  EXPECT_TRUE(fx->transform().IsChildOf(runner().transform())) << "it runs with the runner";
+  EXPECT_FALSE(fx->activeInHierarchy());
+  runner().ActiveFeverModle();
+  w.Run(1);
+  EXPECT_TRUE(fx->activeInHierarchy());
+  EXPECT_FALSE(fx->GetComponentsInChildren<fw::MeshRenderer>().empty());
+  runner().HideFeverModle();
+  EXPECT_FALSE(fx->activeInHierarchy());
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayScene, LevelContent, testing::Range(1, LevelRoots() + 1),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return "Level" + std::to_string(p.param);
+                         });
+
+}  // namespace
