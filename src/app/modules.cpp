@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "flow/dev_mode.h"
 #include "flow/game_types.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -13,7 +14,7 @@
 
 namespace fw::app {
 
-void InstallModules(Engine& engine, const Options&) {
+void InstallModules(Engine& engine, const Options& options) {
   demo::RegisterDemoComponents(engine.types());
   RegisterRenderComponents(engine.types());
   RegisterUiComponents(engine.types());
@@ -31,6 +32,12 @@ void InstallModules(Engine& engine, const Options&) {
   // Without a device (headless) sources keep their states and stay silent; pulses are counted.
   engine.AddModule(std::make_unique<AudioModule>());
   engine.AddModule(std::make_unique<HapticsModule>());
+#ifdef FUSEWAY_DEV_MODE
+  constexpr bool kDevBuild = true;
+#else
+  constexpr bool kDevBuild = false;
+#endif
+  if (options.dev || kDevBuild) engine.AddModule(std::make_unique<DevMode>());
 }
 
 }  // namespace fw::app

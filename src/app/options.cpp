@@ -19,6 +19,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--seed", o.seed, "Seed of the random numbers");
   cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
   cli.add_flag("--touch", o.touch, "The scripted pointer is a finger, not the mouse");
+  cli.add_flag("--dev", o.dev, "Developer mode: the play screen's test controls");
   cli.add_flag("--autoplay", o.autoplay,
                "The built-in autoplayer plays (the default headless without --input)");
   cli.add_option("--levels", o.levels,

@@ -24,6 +24,7 @@ struct Options {
   int width = 0, height = 0;  // 0: the mode's default
   std::string screenshot;     // write this frame's image as PNG and exit
   int64_t screenshotFrame = 1;
+  bool dev = false;  // developer mode: the play screen's test controls
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (2 for bad arguments,

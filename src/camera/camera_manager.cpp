@@ -33,6 +33,8 @@ void CameraManager::Reflect(fw::TypeBuilder<CameraManager>& t) {
       .Field("m_vDebugPositionOffset", &CameraManager::m_vDebugPositionOffset)
       .Field("m_vDebugRotationOffset", &CameraManager::m_vDebugRotationOffset)
       .Field("m_tLookAt", &CameraManager::m_tLookAt)
+      .Field("m_vEndViewPosition", &CameraManager::m_vEndViewPosition)
+      .Field("m_vEndViewEuler", &CameraManager::m_vEndViewEuler)
       .Op("UpdateCameraType", &CameraManager::UpdateCameraType)
       .Op("GameStart", &CameraManager::GameStart)
       .Op("ShowCameraMove", &CameraManager::ShowCameraMove)
@@ -135,8 +137,9 @@ fw::Routine CameraManager::ShowCameraAnimation() {
 }
 
 fw::Routine CameraManager::ShowEndCameraAnimation() {
+  const fw::Vector3 euler = m_vEndViewEuler;
   return Glide(
-      {0, -3.15f, 6.15f}, 1.0f, [](float) { return fw::Vector3(15, 0, 0); }, fw::Vector3(15, 0, 0));
+      m_vEndViewPosition, 1.0f, [euler](float) { return euler; }, euler);
 }
 
 fw::Routine CameraManager::ShowCameraRotateAnimation(float angle) {

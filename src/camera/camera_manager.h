@@ -31,6 +31,10 @@ class CameraManager final : public fw::Component {
   fw::Vector3 m_vDebugPositionOffset;
   fw::Vector3 m_vDebugRotationOffset;
   fw::Ref<fw::Transform> m_tLookAt;
+  /// The end view before the chest, in the rig's space: where the level designer wants the runner,
+  /// the chest and its coins in one frame.
+  fw::Vector3 m_vEndViewPosition{0, -3.15f, 6.15f};
+  fw::Vector3 m_vEndViewEuler{15, 0, 0};
 
   static void Reflect(fw::TypeBuilder<CameraManager>& t);
 

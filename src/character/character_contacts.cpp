@@ -107,6 +107,11 @@ void CharacterControl::AddSpeed(int value) {
 
 void CharacterControl::ShowWin() {
   if (bombsCollectControl) bombsCollectControl->HideBombs();
+  // The aim's marker and dots have done their work; the chest and its coins are what to see.
+  if (m_tPathTarget)
+    if (auto* r = m_tPathTarget->gameObject().GetComponent<fw::MeshRenderer>())
+      r->SetEnabled(false);
+  if (m_shellPath) m_shellPath->gameObject().SetActive(false);
   m_bIsEndShoot = false;
   StartRoutine(ShowWin_());
 }

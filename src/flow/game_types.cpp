@@ -23,6 +23,7 @@
 #include "ui/play_ui.h"
 #include "ui/progress.h"
 #include "ui/result_ui.h"
+#include "ui/scene_parts.h"
 #include "ui/settings_ui.h"
 #include "ui/shop_ui.h"
 #include "ui/switch.h"
@@ -49,6 +50,9 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<CompleteGuide>();
   types.Add<GMPanel>();
   types.Add<ShopUI>();
+  types.Add<ShowHide>();
+  types.Add<DevOnly>();
+  types.Add<SoundCue>();
   types.Add<FixedFollowCamera>();
   types.Add<CameraManager>();
   types.Add<RoadWall>();

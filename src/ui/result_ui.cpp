@@ -8,6 +8,8 @@
 void ResultUI::ShowResult(bool isSuccess) {
   if (resultMask) resultMask->SetActive(true);
   gameObject().SetActive(true);
+  for (auto& g : m_objShowWithResult)
+    if (g) g->SetActive(true);
   if (isSuccess)
     SuccessShow();
   else

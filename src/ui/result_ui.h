@@ -4,6 +4,8 @@
 // retry and a next in quick succession, loads the scene once.
 #pragma once
 
+#include <vector>
+
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
@@ -14,6 +16,8 @@ class ResultUI final : public fw::Component {
   fw::Ref<fw::GameObject> failPanel;
   fw::Ref<fw::GameObject> resultMask;
   fw::Ref<fw::Text> rewardText;
+  /// Shown together with either panel (the menu the run hid).
+  std::vector<fw::Ref<fw::GameObject>> m_objShowWithResult;
   /// Shown on success only; no button adds it to the money.
   int m_iReward = 0;
   bool isBtnClick = false;
@@ -23,6 +27,7 @@ class ResultUI final : public fw::Component {
         .Field("failPanel", &ResultUI::failPanel)
         .Field("resultMask", &ResultUI::resultMask)
         .Field("rewardText", &ResultUI::rewardText)
+        .Field("m_objShowWithResult", &ResultUI::m_objShowWithResult)
         .Field("m_iReward", &ResultUI::m_iReward)
         .Field("isBtnClick", &ResultUI::isBtnClick)
         .Op("ShowResult", &ResultUI::ShowResult)

@@ -97,7 +97,7 @@ TEST(PlayScene, APressOverAControlStillStartsTheRun) {
   // In Start the mask is off: a press on the small test control starts the run like any other.
   const std::string input =
       R"([{"frame": 20, "tap": "StartButton"}, {"frame": 70, "tap": "TestFlyMoney"}])";
-  const Outcome r = Play(FreshDataDir("mask"), "--frames 80", input, kWatch);
+  const Outcome r = Play(FreshDataDir("mask"), "--dev --frames 80", input, kWatch);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.FirstFrame("GameManager", "gp", "Play"), 70);
 }

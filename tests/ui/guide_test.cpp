@@ -10,27 +10,27 @@ using Guide = PlayScreens;
 
 TEST_F(Guide, TheOverlayOpensTheGuideAndEachPressFlashesItOnce) {
   Start();
-  Tap("HUD/Tip/HelpButton");
-  ASSERT_TRUE(Shown("HUD/CompleteGuide"));
+  Tap("Menu/HelpButton");
+  ASSERT_TRUE(Shown("CompleteGuide"));
   EXPECT_FALSE(GameManager::instance->m_bIsMaskUI) << "touches on the guide still reach the game";
   CompleteGuide& guide = *GameManager::instance->playUI->m_completeGuide;
   EXPECT_TRUE(guide.m_img->enabled()) << "shown where it stands until the first press";
 
-  Tap("HUD/CompleteGuide/TapArea");
+  Tap("CompleteGuide/TapArea");
   EXPECT_TRUE(guide.m_bIsClick);
   const fw::Vector3 first = guide.transform().localPosition();
   w.Run(4);  // 0.1 s after the first press
-  Tap("HUD/CompleteGuide/TapArea");
+  Tap("CompleteGuide/TapArea");
   EXPECT_EQ(guide.transform().localPosition(), first) << "ignored during the flash";
   w.Run(7);  // 0.2 s: the image goes out, presses count again
   EXPECT_FALSE(guide.m_img->enabled());
   EXPECT_FALSE(guide.m_bIsClick);
-  Tap("HUD/CompleteGuide/TapArea");
+  Tap("CompleteGuide/TapArea");
   EXPECT_TRUE(guide.m_img->enabled());
   EXPECT_NE(guide.transform().localPosition(), first);
 
-  Tap("HUD/CompleteGuide/CloseButton");
-  EXPECT_FALSE(Shown("HUD/CompleteGuide"));
+  Tap("CompleteGuide/CloseButton");
+  EXPECT_FALSE(Shown("CompleteGuide"));
   EXPECT_TRUE(guide.m_bIsStop);
   EXPECT_TRUE(GameManager::instance->m_bIsMaskUI);
 }

@@ -47,7 +47,9 @@ class PlayScreens : public testing::Test {
   void SetUp() override {
     G::dc = DataCenter{};
     w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
-    fw::app::InstallModules(w.engine(), {});
+    fw::app::Options options;
+    options.dev = dev;
+    fw::app::InstallModules(w.engine(), options);
     w.engine().GetModule<fw::AudioModule>()->SetBackend(
         std::make_unique<RecordingBackend>(sounds, w.engine()));
     w.engine().OnSceneLoaded([this](const std::string&) { ++loads; });
@@ -87,6 +89,8 @@ class PlayScreens : public testing::Test {
   double Now() { return w.engine().time().time; }
 
   fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  /// Developer mode (the test controls): on, unless a fixture says otherwise before SetUp.
+  bool dev = true;
   std::vector<Sound> sounds;
   int loads = 0;
 };

@@ -8,8 +8,8 @@ namespace {
 
 TEST(SettingsRun, TheSoundSettingOutlivesTheProcessAndHapticsStartOnce) {
   const std::string data = scenario::Scratch("settings");
-  const std::string open = R"({"frame": 20, "tap": "Canvas/HUD/Tip/SettingsButton"})";
-  scenario::Run first = scenario::Play(data, "--frames 90", "[" + open + R"(,
+  const std::string open = R"({"frame": 20, "tap": "Canvas/Menu/SettingsButton"})";
+  scenario::Run first = scenario::Play(data, "--dev --frames 90", "[" + open + R"(,
       {"frame": 30, "tap": "Canvas/Settings/Card/SoundRow/AudioSwitch"},
       {"frame": 40, "tap": "Canvas/Settings/Card/DoneButton"},
       {"frame": 50, "tap": "Canvas/HUD/TestHapticsFeedback"},

@@ -40,7 +40,7 @@ TEST_F(Settings, TheSwitchesShowTheStoredValuesWhenThePanelFirstOpens) {
       if (c.haptics) p.SetInt(G::HAPTICS, *c.haptics);
     });
     EXPECT_FALSE(Shown("Settings"));
-    Tap("HUD/Tip/SettingsButton");
+    Tap("Menu/SettingsButton");
     w.Run(1);
     ASSERT_TRUE(Shown("Settings"));
     Switch& audio = *Obj(kAudioSwitch).GetComponent<Switch>();
@@ -55,7 +55,7 @@ TEST_F(Settings, TheSwitchesShowTheStoredValuesWhenThePanelFirstOpens) {
 
 TEST_F(Settings, APressMovesThePictureAndTheStoredValueTogether) {
   Start([](fw::Preferences& p) { p.SetInt(G::AUDIO, 2); });
-  Tap("HUD/Tip/SettingsButton");
+  Tap("Menu/SettingsButton");
   w.Run(1);
   Switch& audio = *Obj(kAudioSwitch).GetComponent<Switch>();
   for (int expected : {1, 0, 1}) {
@@ -70,7 +70,7 @@ TEST_F(Settings, APressMovesThePictureAndTheStoredValueTogether) {
   EXPECT_FALSE(Shown("Settings"));
   // Reopened, the panel keeps its own state: no second start-up, no extra taps.
   const int taps = Taps();
-  Tap("HUD/Tip/SettingsButton");
+  Tap("Menu/SettingsButton");
   w.Run(1);
   EXPECT_EQ(Taps(), taps + 1);
   EXPECT_EQ(Obj(kHapticsSwitch).GetComponent<Switch>()->img->sprite, "UI/switch_off");
@@ -82,7 +82,7 @@ TEST_F(Settings, SoundOffSilencesEffectsAndPausesTheMusicAtItsNextRequest) {
   audio.PlayBgm();
   w.Run(1);
   ASSERT_TRUE(audio.srcBgm->isPlaying());
-  Tap("HUD/Tip/SettingsButton");
+  Tap("Menu/SettingsButton");
   w.Run(1);
   Tap(kAudioSwitch);  // heard: the switch taps before it turns the sound off
   EXPECT_EQ(prefs().GetInt(G::AUDIO, -1), 0);
