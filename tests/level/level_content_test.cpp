@@ -1,6 +1,7 @@
 // What every level of the play scene gives the player around its road, each level set up as the
 // play scene does it: a lawn that catches what is thrown off the road (a blown-apart box comes to
-// rest on it, a dropped bomb bursts on it), and wind lines around the runner while fever is on.
+// rest on it, a dropped bomb bursts on it), wind lines around the runner while fever is on, and a
+// chest whose lid swings open when it opens.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "app/modules.h"
 #include "bombs/pick_bomb.h"
 #include "character/character_control.h"
+#include "level/chest_control.h"
 #include "data/g.h"
 #include "data/prefs.h"
 #include "flow/game_manager.h"
@@ -88,6 +90,17 @@ TEST_P(LevelContent, FeverShowsWindLinesAroundTheRunner) {
   EXPECT_FALSE(fx->GetComponentsInChildren<fw::MeshRenderer>().empty());
   runner().HideFeverModle();
   EXPECT_FALSE(fx->activeInHierarchy());
+}
+
+TEST_P(LevelContent, TheChestsLidSwingsOpenWhenItOpens) {
+  ChestControl* chest = w.engine().FindObjectOfType<ChestControl>();
+  ASSERT_TRUE(chest);
+  fw::Transform* lid = chest->transform().Find("Body/Lid");
+  ASSERT_TRUE(lid);
+  EXPECT_LT(fw::Quaternion::Angle(lid->localRotation(), fw::Quaternion::identity()), 1.0f);
+  chest->Open();
+  w.Run(60);
+  EXPECT_LT(fw::Quaternion::Angle(lid->localRotation(), fw::Quaternion::Euler(-110, 0, 0)), 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, LevelContent, testing::Range(1, LevelRoots() + 1),

@@ -1,5 +1,6 @@
 // Every level of the play scene is winnable: the built-in autoplayer plays each one headless,
-// through the pointer only, and must reach the success screen with the chest's lid swung open. At
+// through the pointer only, and must reach the success screen (with the chest's lid swung open when
+// the win is the chest's). At
 // 30 frames per second (the physics step is the same) the check costs half as much and still plays
 // as a player would.
 #include <filesystem>
@@ -35,10 +36,14 @@ TEST_P(EveryLevel, TheAutoplayerWinsIt) {
     ASSERT_TRUE(prefs->Flush().ok());
   }
   const scenario::Run r =
-      scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "", "Lid.localEuler");
+      scenario::Play(data, "--autoplay --levels 1 --frames 4500 --fps 30", "",
+                      "Lid.localEuler,ChestControl.m_bIsOpen");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.Logged("autoplay: level " + std::to_string(level) + " won")) << r.err;
-  // The open pose tips the lid 110 degrees back about its hinge.
+  // A win at the chest leaves its lid in the open pose, 110 degrees back about its hinge (a win
+  // at a standing pane never opens it).
+  if (r.FirstFrame("Scene/Level" + std::to_string(level) + "/Finish/Chest", "m_bIsOpen", true) < 0)
+    return;
   const auto lid = r.ValueAt("Lid", "localEuler", INT64_MAX);
   ASSERT_TRUE(lid && lid->is_array()) << "the chest's lid is never seen";
   const fw::Quaternion pose =
