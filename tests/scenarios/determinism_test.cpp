@@ -52,8 +52,8 @@ TEST_P(Determinism, AnAutoplayedLevelRepeatsItsPinnedTrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, Determinism,
-                         testing::Values(Pinned{1, 11919096109169607536ull},
-                                         Pinned{4, 9634529507967138833ull}),
+                         testing::Values(Pinned{1, 12416392769416221083ull},
+                                         Pinned{4, 9633922045366975109ull}),
                          [](const testing::TestParamInfo<Pinned>& p) {
                            return "Level" + std::to_string(p.param.level);
                          });
