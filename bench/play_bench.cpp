@@ -72,8 +72,11 @@ void BM_PlayFrame(benchmark::State& state) {
     }
     bench::ReportFrames(state, frame, render, physics);
     state.counters["components"] = static_cast<double>(objects);
+    // Where the play stands at the end, the same at every density when the copies stay out of it.
     state.counters["phase"] =
         GameManager::instance ? static_cast<double>(GameManager::instance->gp) : -1;
+    if (GameScene* scene = GameScene::instance.get(); scene && scene->m_character)
+      state.counters["runner_z"] = scene->m_character->transform().position().z;
   }
   fw::Log::SetQuiet(false);
 }
