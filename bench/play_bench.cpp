@@ -4,7 +4,8 @@
 // BM_PlayFrame: one iteration is one frame; a run is a fixed 1200 frames after the play scene's
 // load (level 1's road lasts about 1250), so every run covers the same play. The counters split
 // the frame: "logic" is everything but the render stage (game logic, physics, animation, tweens),
-// "render" the render and canvas modules, which a headless run should barely pay for.
+// "render" the render and canvas modules, which a headless run should barely pay for; "cpu" is the
+// frame's processor time, the steadier figure when the machine is busy.
 // density:10 adds nine more copies of level 1's wall lines and bombs beside the road, beyond the
 // reach of the runner, its look-ahead and the blasts, so the play is the same while the scene holds
 // ten times the walls, labels, triggers and bombs.
@@ -55,22 +56,25 @@ void BM_PlayFrame(benchmark::State& state) {
       return;
     }
     const size_t objects = run.engine().components().size();
-    std::vector<double> frame, render, physics;
+    std::vector<double> frame, cpu, render, physics;
     frame.reserve(kMeasuredFrames);
+    cpu.reserve(kMeasuredFrames);
     render.reserve(kMeasuredFrames);
     physics.reserve(kMeasuredFrames);
     run.stages().Take();
     for (auto _ : state) {
+      const double c0 = bench::ThreadCpuMs();
       const auto t0 = Clock::now();
       run.engine().RunFrame(PlayRun::kStep);
       const auto spent = Clock::now() - t0;
+      cpu.push_back(bench::ThreadCpuMs() - c0);
       const auto [r, p] = run.stages().Take();
       frame.push_back(Ms(spent));
       render.push_back(Ms(r));
       physics.push_back(Ms(p));
       state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
-    bench::ReportFrames(state, frame, render, physics);
+    bench::ReportFrames(state, frame, cpu, render, physics);
     state.counters["components"] = static_cast<double>(objects);
     // Where the play stands at the end, the same at every density when the copies stay out of it.
     state.counters["phase"] =

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 
 inline double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+/// This thread's processor time in milliseconds: unlike the wall clock, it does not count the
+/// time the thread waited for a core, which on a busy shared machine swamps the frame itself.
+inline double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 /// Marks when the render stage and each physics step begin and end. One instance is added before
@@ -172,8 +181,11 @@ class PlayRun {
 
 /// Per-frame figures of a run, as benchmark counters (milliseconds).
 inline void ReportFrames(benchmark::State& state, const std::vector<double>& frame,
-                         const std::vector<double>& render, const std::vector<double>& physics) {
-  const Spread f(frame), r(render), p(physics);
+                         const std::vector<double>& cpu, const std::vector<double>& render,
+                         const std::vector<double>& physics) {
+  const Spread f(frame), c(cpu), r(render), p(physics);
+  state.counters["cpu_p50_ms"] = c.p50;
+  state.counters["cpu_p99_ms"] = c.p99;
   std::vector<double> logic(frame.size());
   for (size_t i = 0; i < frame.size(); ++i) logic[i] = frame[i] - render[i];
   const Spread l(logic);
