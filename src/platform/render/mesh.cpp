@@ -200,10 +200,15 @@ void Mesh::RecalculateBounds() {
 }
 
 bool Mesh::valid() const {
+  if (checked_.version == version_ && checked_.vertices == vertices.size() &&
+      checked_.normals == normals.size() && checked_.triangles == triangles.size())
+    return checked_.valid;
+  checked_ = {version_, vertices.size(), normals.size(), triangles.size(), false};
   if (vertices.empty() || triangles.empty() || triangles.size() % 3 != 0) return false;
   if (normals.size() != vertices.size()) return false;
-  return std::all_of(triangles.begin(), triangles.end(),
-                     [&](uint32_t i) { return i < vertices.size(); });
+  checked_.valid = std::all_of(triangles.begin(), triangles.end(),
+                               [&](uint32_t i) { return i < vertices.size(); });
+  return checked_.valid;
 }
 
 // ---- data

@@ -6,6 +6,7 @@
 // frame, which traces and game code read; the draw list is made when someone asks for it.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/render/render.h"
 
@@ -239,11 +240,14 @@ namespace {
 struct Frustum {
   Matrix4x4 view;
   float tx = 1, ty = 1, sx = 1, sy = 1, n = 0.3f, f = 500;
+  /// Past this distance from the camera everything is the fog's colour, which is the horizon's.
+  float fogEnd = 1e30f;
   bool Sees(Vector3 centre, float radius) const {
     const Vector3 v = view.MultiplyPoint(centre);
     if (v.z + radius < n || v.z - radius > f) return false;
     if (std::fabs(v.x) > v.z * tx + radius * sx) return false;
     if (std::fabs(v.y) > v.z * ty + radius * sy) return false;
+    if (v.magnitude() - radius > fogEnd) return false;
     return true;
   }
 };
@@ -295,6 +299,9 @@ void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
     fr.sy = std::sqrt(1 + fr.ty * fr.ty);
     fr.n = cam->nearClipPlane;
     fr.f = cam->farClipPlane;
+    // Fogged away entirely only where fog and sky meet in one colour.
+    if (out.look.fogEnd > out.look.fogStart && out.look.fogColor == out.look.skyHorizon)
+      fr.fogEnd = out.look.fogEnd;
   }
 
   for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
@@ -349,8 +356,14 @@ void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
     }
   }
 
+  // Front to back, then each mesh's run where its nearest item falls.
   std::stable_sort(out.opaque.begin(), out.opaque.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+  std::unordered_map<const Mesh*, size_t> runOf;
+  for (const DrawItem& it : out.opaque) runOf.try_emplace(it.mesh, runOf.size());
+  std::stable_sort(out.opaque.begin(), out.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    return runOf[a.mesh] < runOf[b.mesh];
+  });
   std::stable_sort(out.transparent.begin(), out.transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   if (debugView_ && debugSource_) debugSource_(engine, out.lines);

@@ -61,12 +61,19 @@ class Mesh {
   Vector3 boundsMax() const { return boundsMax_; }
   /// Counts every change, so a backend knows when to upload again.
   uint64_t version() const { return version_; }
-  /// An empty or malformed mesh (indices out of range, normals missing) is not drawn.
+  /// An empty or malformed mesh (indices out of range, normals missing) is not drawn. Checked
+  /// once per version: every frame asks it of every renderer.
   bool valid() const;
 
  private:
   Vector3 boundsMin_, boundsMax_;
   uint64_t version_ = 1;
+  struct ValidCheck {
+    uint64_t version = 0;
+    size_t vertices = 0, normals = 0, triangles = 0;
+    bool valid = false;
+  };
+  mutable ValidCheck checked_;
 };
 
 // ---- materials ----------------------------------------------------------------------------------
@@ -292,7 +299,9 @@ struct FrameView {
   Vector3 lightDirection{0.35f, -1.0f, 0.55f};  // the way the light travels
   Color lightColor = Color::white();
   SceneLook look;
-  std::vector<DrawItem> opaque;       // grouped by mesh, so runs of one mesh draw together
+  /// Front to back by runs of one mesh (so each run draws in one call): the run of the nearest
+  /// item first, and front to back inside a run, so near objects hide the pixels behind them.
+  std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;  // back to front
   std::vector<BlobShadow> shadows;
   std::vector<DebugLine> lines;

@@ -193,6 +193,34 @@ TEST_F(RenderWorld, CullsWhatTheCameraCannotSeeAndSortsBlendedBackToFront) {
   EXPECT_GT(f.transparent[0].depth, f.transparent[1].depth);
 }
 
+TEST_F(RenderWorld, OpaqueRunsOfOneMeshGoFrontToBackAndFoggedObjectsAreLeftOut) {
+  // Either mesh nearest: its run comes first, each run front to back, and the object past the
+  // fog's end (160 m by default) is not drawn.
+  for (const auto& [nearest, other] : {std::pair{"Cube", "Sphere"}, std::pair{"Sphere", "Cube"}}) {
+    SCOPED_TRACE(nearest);
+    const std::string a = std::string(R"({"type": "MeshRenderer", "mesh": ")") + nearest + "\"}";
+    const std::string b = std::string(R"({"type": "MeshRenderer", "mesh": ")") + other + "\"}";
+    w.AddScene(
+        "S",
+        R"({"objects": [{"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "FarA", "position": [0, 0, 10], "components": [)" +
+            a + R"(]},
+      {"name": "NearB", "position": [0, 0, 5], "components": [)" +
+            b + R"(]},
+      {"name": "NearA", "position": [0, 0, 0], "components": [)" +
+            a + R"(]},
+      {"name": "FarB", "position": [0, 0, 20], "components": [)" +
+            b + R"(]},
+      {"name": "InTheFog", "position": [0, 0, 175], "components": [)" +
+            a + R"(]}]})");
+    ASSERT_TRUE(w.Load("S").ok());
+    w.Run(1);
+    std::vector<float> depths;
+    for (const DrawItem& it : module->lastFrame().opaque) depths.push_back(it.depth);
+    EXPECT_EQ(depths, (std::vector<float>{10, 20, 15, 30}));
+  }
+}
+
 TEST_F(RenderWorld, BurstPlaysWhenActivatedFallsFadesAndEndsTheSameWayEachRun) {
   const char* scene =
       R"({"objects": [{"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},

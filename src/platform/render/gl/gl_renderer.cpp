@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -26,6 +27,10 @@ namespace fw {
 
 namespace {
 
+// Soft look: wrapped diffuse (no hard terminator), a sky/ground ambient, a faint rim, linear fog.
+// In a software rasteriser the pixel stage is the cost, so what varies slowly is done per vertex:
+// the diffuse and ambient terms (exact on flat faces, where the normal is one); the rim and the
+// fog depend on the view and stay per pixel, from the interpolated way to the camera.
 constexpr const char* kLitVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -39,71 +44,73 @@ layout(location = 8) in vec3 aN0;
 layout(location = 9) in vec3 aN1;
 layout(location = 10) in vec3 aN2;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec4 vEmission;
-void main() {
-  mat4 m = mat4(aM0, aM1, aM2, aM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(aN0, aN1, aN2) * aNormal;
-  vColor = aColor;
-  vEmission = aEmission;
-  gl_Position = uViewProj * w;
-}
-)";
-
-// Soft look: wrapped diffuse (no hard terminator), a sky/ground ambient, a faint rim, linear fog.
-constexpr const char* kLitFs = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vEmission;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform vec3 uCameraPos;
-out vec4 outColor;
+out vec3 vNormal;
+out vec3 vToCamera;
+out vec4 vColor;
+out float vRim;
 void main() {
-  vec3 n = normalize(vNormal);
+  mat4 m = mat4(aM0, aM1, aM2, aM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(aN0, aN1, aN2) * aNormal);
   float wrap = clamp(dot(n, -uLightDir) * 0.6 + 0.4, 0.0, 1.0);
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 v = normalize(uCameraPos - vWorld);
-  float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.15;
-  vec3 lit = vColor.rgb * (ambient * 0.5 + uLightColor * wrap * wrap * 0.7) + rim;
-  vec3 c = mix(lit, vColor.rgb, vEmission.a) + vEmission.rgb;
-  float f = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  vec3 lit = aColor.rgb * (ambient * 0.5 + uLightColor * wrap * wrap * 0.7);
+  vColor = vec4(mix(lit, aColor.rgb, aEmission.a) + aEmission.rgb, aColor.a);
+  vRim = (1.0 - aEmission.a) * 0.15;
+  vNormal = n;
+  vToCamera = uCameraPos - w.xyz;
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kLitFs = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in highp vec3 vToCamera;
+in vec4 vColor;
+in float vRim;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start, 1 / (end - start)
+out vec4 outColor;
+void main() {
+  highp float d = length(vToCamera);
+  float r = 1.0 - clamp(dot(normalize(vNormal), vToCamera) / d, 0.0, 1.0);
+  vec3 c = vColor.rgb + r * r * r * vRim;
+  float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
   outColor = vec4(mix(c, uFogColor, f), vColor.a);
 }
 )";
 
+// The sky fills what the scene left empty: drawn after the opaque pass at the far plane, so the
+// depth test skips every pixel an object covers. The way through a pixel is linear across the
+// screen, so it is made per vertex.
 constexpr const char* kSkyVs = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = w.xyz / w.w - uCameraPos;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFs = R"(#version 300 es
 precision mediump float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
 out vec4 outColor;
 void main() {
-  vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(p.xyz / p.w - uCameraPos);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.4, d.y)) : mix(uHorizon, uBelow, smoothstep(0.0, 0.3, -d.y));
+  float y = normalize(vDir).y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.4, y)) : mix(uHorizon, uBelow, smoothstep(0.0, 0.3, -y));
   outColor = vec4(c, 1.0);
 }
 )";
@@ -211,27 +218,34 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
-void SetVec3(GLuint p, const char* name, Vector3 v) {
-  glUniform3f(glGetUniformLocation(p, name), v.x, v.y, v.z);
+void SetVec3(GLint at, Vector3 v) {
+  glUniform3f(at, v.x, v.y, v.z);
 }
-void SetRgb(GLuint p, const char* name, Color c) {
-  glUniform3f(glGetUniformLocation(p, name), c.r, c.g, c.b);
+void SetRgb(GLint at, Color c) {
+  glUniform3f(at, c.r, c.g, c.b);
 }
-void SetMat(GLuint p, const char* name, const Matrix4x4& m) {
-  glUniformMatrix4fv(glGetUniformLocation(p, name), 1, GL_FALSE, m.m);
+void SetMat(GLint at, const Matrix4x4& m) {
+  glUniformMatrix4fv(at, 1, GL_FALSE, m.m);
 }
+
+/// A program and its uniforms' locations, looked up once when it is linked.
+template <size_t N>
+struct Program {
+  GLuint id = 0;
+  std::array<GLint, N> at{};
+  bool Link(const char* vs, const char* fs, const std::array<const char*, N>& names,
+            std::string& error) {
+    id = ::fw::Link(vs, fs, error);
+    for (size_t i = 0; i < N; ++i) at[i] = id ? glGetUniformLocation(id, names[i]) : -1;
+    return id != 0;
+  }
+};
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   uint64_t version = 0;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indices = 0;
-};
-
-struct Texture {
-  GLuint id = 0;
-  int width = 0, height = 0;
-  int64_t lastUsed = 0;
 };
 
 constexpr int kInstanceFloats = 36;
@@ -258,15 +272,119 @@ void NormalMatrix(const Matrix4x4& m, float out[12]) {
   }
 }
 
+/// Where an image sits in the canvas atlas: texels [x, x + w) x [y, y + h).
+struct AtlasRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+GLuint MakeTexture(int w, int h, const void* rgba) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return id;
+}
+
+/// One texture for the whole canvas: a white patch for plain quads, the sprites and the text
+/// labels, packed on shelves, so the canvas draws in one call. Each image gets a one-texel border
+/// (its edge repeated for sprites, clear for text) so linear filtering at its edge reads what a
+/// texture of its own would. When it is full it starts over: a new generation, and images are
+/// placed again as they are drawn.
+class Atlas {
+ public:
+  static constexpr int kSize = 2048;
+  GLuint id = 0;
+  uint32_t generation = 0;
+  AtlasRect white;
+
+  void Create() {
+    id = MakeTexture(kSize, kSize, nullptr);
+    Reset();
+  }
+  void Reset() {
+    ++generation;
+    shelfX_ = shelfY_ = shelfH_ = 0;
+    const std::vector<uint8_t> px(4 * 4, 255);
+    Place(2, 2, px.data(), true, white);
+  }
+  /// Copies w x h RGBA pixels (rows as given) in; false when there is no room left.
+  bool Place(int w, int h, const uint8_t* rgba, bool repeatEdges, AtlasRect& out) {
+    const int pw = w + 2, ph = h + 2;
+    if (pw > kSize || ph > kSize) return false;
+    if (shelfX_ + pw > kSize) {
+      shelfY_ += shelfH_;
+      shelfX_ = shelfH_ = 0;
+    }
+    if (shelfY_ + ph > kSize) return false;
+    out = {shelfX_ + 1, shelfY_ + 1, w, h};
+    bordered_.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4, 0);
+    for (int y = 0; y < ph; ++y) {
+      const int sy = std::clamp(y - 1, 0, h - 1);
+      for (int x = 0; x < pw; ++x) {
+        const int sx = std::clamp(x - 1, 0, w - 1);
+        const bool edge = x == 0 || y == 0 || x == pw - 1 || y == ph - 1;
+        if (edge && !repeatEdges) continue;
+        std::copy_n(
+            rgba + (static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4,
+            4, bordered_.data() + (static_cast<size_t>(y) * pw + x) * 4);
+      }
+    }
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
+                    bordered_.data());
+    shelfX_ += pw;
+    shelfH_ = std::max(shelfH_, ph);
+    return true;
+  }
+
+ private:
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::vector<uint8_t> bordered_;
+};
+
+/// An image the canvas draws: decoded pixels kept for placing again after the atlas starts over,
+/// and a texture of its own when it is too big for the atlas.
+struct CanvasImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  AtlasRect rect;
+  uint32_t generation = 0;
+  GLuint own = 0;
+  int64_t lastUsed = 0;
+};
+
+enum LitUniform {
+  kLitViewProj,
+  kLitLightDir,
+  kLitLightColor,
+  kLitAmbientSky,
+  kLitAmbientGround,
+  kLitCameraPos,
+  kLitFogColor,
+  kLitFog
+};
+enum SkyUniform { kSkyInvViewProj, kSkyCameraPos, kSkyTop, kSkyHorizon, kSkyBelow };
+enum UiUniform { kUiScreen, kUiTexture };
+
 }  // namespace
 
 struct GlRenderer::Impl {
-  GLuint lit = 0, sky = 0, shadow = 0, line = 0, ui = 0;
+  Program<8> lit;
+  Program<5> sky;
+  Program<1> shadow, line;
+  Program<2> ui;
   GLuint emptyVao = 0, instanceVbo = 0, shadowVao = 0, shadowVbo = 0, lineVao = 0, lineVbo = 0;
-  GLuint uiVao = 0, uiVbo = 0, white = 0;
+  GLuint uiVao = 0, uiVbo = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
-  std::unordered_map<std::string, Texture> sprites;
-  std::unordered_map<std::string, Texture> texts;
+  Atlas atlas;
+  std::unordered_map<std::string, CanvasImage> sprites;
+  std::unordered_map<std::string, CanvasImage> texts;
   detail::TextRasterizer rasterizer;
   std::vector<float> scratch;
   int64_t frame = 0;
@@ -278,9 +396,10 @@ struct GlRenderer::Impl {
     if (previousFrame) glDeleteSync(previousFrame);
     for (auto& [k, m] : meshes) Release(m);
     for (auto* cache : {&sprites, &texts})
-      for (auto& [k, t] : *cache) glDeleteTextures(1, &t.id);
-    glDeleteTextures(1, &white);
-    for (GLuint p : {lit, sky, shadow, line, ui}) glDeleteProgram(p);
+      for (auto& [k, t] : *cache)
+        if (t.own) glDeleteTextures(1, &t.own);
+    if (atlas.id) glDeleteTextures(1, &atlas.id);
+    for (GLuint p : {lit.id, sky.id, shadow.id, line.id, ui.id}) glDeleteProgram(p);
     for (GLuint v : {emptyVao, shadowVao, lineVao, uiVao}) glDeleteVertexArrays(1, &v);
     for (GLuint b : {instanceVbo, shadowVbo, lineVbo, uiVbo}) glDeleteBuffers(1, &b);
   }
@@ -371,7 +490,8 @@ struct GlRenderer::Impl {
     return calls;
   }
 
-  Texture* Sprite(const std::filesystem::path& file) {
+  /// The sprite's pixels, or nullptr when the file is not a readable PNG (logged once).
+  CanvasImage* Sprite(const std::filesystem::path& file) {
     auto [it, fresh] = sprites.try_emplace(file.string());
     if (fresh) {
       int w = 0, h = 0, n = 0;
@@ -381,51 +501,56 @@ struct GlRenderer::Impl {
         Log::Error("ui: sprite " + file.string() + " is not a readable PNG (" +
                    stbi_failure_reason() + "); drawing its plain colour");
       } else {
-        glGenTextures(1, &it->second.id);
-        glBindTexture(GL_TEXTURE_2D, it->second.id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         it->second.width = w;
         it->second.height = h;
+        it->second.rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
         stbi_image_free(px);
       }
     }
-    return it->second.id ? &it->second : nullptr;
+    return it->second.width > 0 ? &it->second : nullptr;
   }
 
-  Texture* TextTexture(const CanvasItem& item) {
+  /// The label's pixels (white, coverage in alpha), or nullptr when there are none.
+  CanvasImage* Text(const CanvasItem& item) {
     const int px = std::max(1, static_cast<int>(std::lround(item.pixelSize)));
     const std::string key = std::to_string(px) + (item.bold ? "b:" : ":") + item.text;
     auto [it, fresh] = texts.try_emplace(key);
     if (fresh) {
-      const detail::TextPixels t = rasterizer.Render(item.text, px, item.bold);
+      detail::TextPixels t = rasterizer.Render(item.text, px, item.bold);
       if (t.width > 0 && t.height > 0) {
-        glGenTextures(1, &it->second.id);
-        glBindTexture(GL_TEXTURE_2D, it->second.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t.rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         it->second.width = t.width;
         it->second.height = t.height;
+        it->second.rgba = std::move(t.rgba);
       }
     }
     it->second.lastUsed = frame;
-    return it->second.id ? &it->second : nullptr;
+    return it->second.width > 0 ? &it->second : nullptr;
+  }
+
+  /// Makes sure the image is in the atlas (or in its own texture) and says where. `flush` draws
+  /// what is batched before the atlas starts over.
+  template <class Flush>
+  GLuint Place(CanvasImage& img, bool repeatEdges, Flush&& flush) {
+    if (img.own) return img.own;
+    if (img.generation == atlas.generation) return atlas.id;
+    if (!atlas.Place(img.width, img.height, img.rgba.data(), repeatEdges, img.rect)) {
+      flush();
+      atlas.Reset();
+      if (!atlas.Place(img.width, img.height, img.rgba.data(), repeatEdges, img.rect)) {
+        img.own = MakeTexture(img.width, img.height, img.rgba.data());
+        return img.own;
+      }
+    }
+    img.generation = atlas.generation;
+    return atlas.id;
   }
 
   void EvictTexts() {
-    // Labels that change every frame (a counter) would pile up textures: drop the ones unused for
-    // a couple of seconds.
+    // Labels that change every frame (a counter) would pile up: drop the ones unused for a couple
+    // of seconds (their atlas room comes back when the atlas starts over).
     for (auto it = texts.begin(); it != texts.end();) {
       if (frame - it->second.lastUsed > 120) {
-        glDeleteTextures(1, &it->second.id);
+        if (it->second.own) glDeleteTextures(1, &it->second.own);
         it = texts.erase(it);
       } else {
         ++it;
@@ -439,12 +564,17 @@ GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->lit = Link(kLitVs, kLitFs, error);
-  impl->sky = Link(kSkyVs, kSkyFs, error);
-  impl->shadow = Link(kShadowVs, kShadowFs, error);
-  impl->line = Link(kLineVs, kLineFs, error);
-  impl->ui = Link(kUiVs, kUiFs, error);
-  if (!impl->lit || !impl->sky || !impl->shadow || !impl->line || !impl->ui) return nullptr;
+  const bool linked =
+      impl->lit.Link(kLitVs, kLitFs,
+                     {"uViewProj", "uLightDir", "uLightColor", "uAmbientSky", "uAmbientGround",
+                      "uCameraPos", "uFogColor", "uFog"},
+                     error) &&
+      impl->sky.Link(kSkyVs, kSkyFs, {"uInvViewProj", "uCameraPos", "uTop", "uHorizon", "uBelow"},
+                     error) &&
+      impl->shadow.Link(kShadowVs, kShadowFs, {"uViewProj"}, error) &&
+      impl->line.Link(kLineVs, kLineFs, {"uViewProj"}, error) &&
+      impl->ui.Link(kUiVs, kUiFs, {"uScreen", "uTexture"}, error);
+  if (!linked) return nullptr;
   glGenVertexArrays(1, &impl->emptyVao);
   glGenBuffers(1, &impl->instanceVbo);
 
@@ -480,12 +610,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(16));
   glBindVertexArray(0);
 
-  const uint32_t white = 0xFFFFFFFFu;
-  glGenTextures(1, &impl->white);
-  glBindTexture(GL_TEXTURE_2D, impl->white);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  impl->atlas.Create();
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     error = "GL error " + std::to_string(e) + " while setting up";
     return nullptr;
@@ -514,37 +639,40 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   if (!f.hasCamera) return;
 
   const Matrix4x4 vp = f.projection * f.view;
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glUseProgram(m.sky);
-  SetMat(m.sky, "uInvViewProj", vp.inverse());
-  SetVec3(m.sky, "uCameraPos", f.cameraPosition);
-  SetRgb(m.sky, "uTop", f.look.skyTop);
-  SetRgb(m.sky, "uHorizon", f.look.skyHorizon);
-  SetRgb(m.sky, "uBelow", f.look.fogColor);
-  glBindVertexArray(m.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++drawCalls_;
-
   std::unordered_map<const Mesh*, std::shared_ptr<const Mesh>> alive;
   for (const auto& p : f.keepAlive) alive.emplace(p.get(), p);
 
+  glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  glUseProgram(m.lit);
-  SetMat(m.lit, "uViewProj", vp);
-  SetVec3(m.lit, "uLightDir", f.lightDirection.normalized());
-  SetRgb(m.lit, "uLightColor", f.lightColor);
-  SetRgb(m.lit, "uAmbientSky", f.look.ambientSky);
-  SetRgb(m.lit, "uAmbientGround", f.look.ambientGround);
-  SetRgb(m.lit, "uFogColor", f.look.fogColor);
-  glUniform2f(glGetUniformLocation(m.lit, "uFog"), f.look.fogStart, f.look.fogEnd);
-  SetVec3(m.lit, "uCameraPos", f.cameraPosition);
+  glUseProgram(m.lit.id);
+  SetMat(m.lit.at[kLitViewProj], vp);
+  SetVec3(m.lit.at[kLitLightDir], f.lightDirection.normalized());
+  SetRgb(m.lit.at[kLitLightColor], f.lightColor);
+  SetRgb(m.lit.at[kLitAmbientSky], f.look.ambientSky);
+  SetRgb(m.lit.at[kLitAmbientGround], f.look.ambientGround);
+  SetRgb(m.lit.at[kLitFogColor], f.look.fogColor);
+  glUniform2f(m.lit.at[kLitFog], f.look.fogStart,
+              1.0f / std::max(f.look.fogEnd - f.look.fogStart, 0.001f));
+  SetVec3(m.lit.at[kLitCameraPos], f.cameraPosition);
   drawCalls_ += m.DrawItems(f.opaque, alive);
+
+  // The sky where no object is: at the far plane, behind everything drawn.
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(m.sky.id);
+  SetMat(m.sky.at[kSkyInvViewProj], vp.inverse());
+  SetVec3(m.sky.at[kSkyCameraPos], f.cameraPosition);
+  SetRgb(m.sky.at[kSkyTop], f.look.skyTop);
+  SetRgb(m.sky.at[kSkyHorizon], f.look.skyHorizon);
+  SetRgb(m.sky.at[kSkyBelow], f.look.fogColor);
+  glBindVertexArray(m.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls_;
+  glEnable(GL_CULL_FACE);
 
   glEnable(GL_BLEND);
   // Colour blends as usual; alpha keeps the destination's, so the frame stays opaque.
@@ -554,8 +682,8 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
     m.scratch.clear();
     for (const BlobShadow& s : f.shadows)
       m.scratch.insert(m.scratch.end(), {s.centre.x, s.centre.y, s.centre.z, s.radius, s.strength});
-    glUseProgram(m.shadow);
-    SetMat(m.shadow, "uViewProj", vp);
+    glUseProgram(m.shadow.id);
+    SetMat(m.shadow.at[0], vp);
     glBindVertexArray(m.shadowVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.shadowVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.scratch.size() * sizeof(float)),
@@ -568,7 +696,7 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
     glEnable(GL_CULL_FACE);
     ++drawCalls_;
   }
-  glUseProgram(m.lit);
+  glUseProgram(m.lit.id);
   drawCalls_ += m.DrawItems(f.transparent, alive);
   glDepthMask(GL_TRUE);
 
@@ -579,8 +707,8 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
         m.scratch.insert(m.scratch.end(),
                          {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(m.line);
-    SetMat(m.line, "uViewProj", vp);
+    glUseProgram(m.line.id);
+    SetMat(m.line.at[0], vp);
     glBindVertexArray(m.lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.lineVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.scratch.size() * sizeof(float)),
@@ -609,10 +737,10 @@ void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen&
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glUseProgram(m.ui);
-  glUniform2f(glGetUniformLocation(m.ui, "uScreen"), static_cast<float>(screen.width),
+  glUseProgram(m.ui.id);
+  glUniform2f(m.ui.at[kUiScreen], static_cast<float>(screen.width),
               static_cast<float>(screen.height));
-  glUniform1i(glGetUniformLocation(m.ui, "uTexture"), 0);
+  glUniform1i(m.ui.at[kUiTexture], 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(m.uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
@@ -641,14 +769,31 @@ void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen&
                          col.r, col.g, col.b, col.a});
   };
 
+  // Texture coordinates of a placed image: (0, 0) to (1, 1) over it, in its texture.
+  const auto uvIn = [&](const CanvasImage& img, Vector2 uv) {
+    const float size = img.own ? 1.0f : static_cast<float>(Atlas::kSize);
+    const float w = img.own ? 1.0f : static_cast<float>(img.rect.w);
+    const float h = img.own ? 1.0f : static_cast<float>(img.rect.h);
+    return Vector2{(static_cast<float>(img.own ? 0 : img.rect.x) + uv.x * w) / size,
+                   (static_cast<float>(img.own ? 0 : img.rect.y) + uv.y * h) / size};
+  };
   for (const CanvasItem& it : items) {
     if (it.kind == CanvasItem::Kind::Quad) {
-      Texture* t = it.sprite.empty() ? nullptr : m.Sprite(it.sprite);
-      quad(it.corners, it.uvMin, it.uvMax, it.color, t ? t->id : m.white);
+      CanvasImage* sprite = it.sprite.empty() ? nullptr : m.Sprite(it.sprite);
+      if (!sprite) {
+        // The white patch moves when the atlas starts over, so look it up after any placing.
+        const Vector2 w{(static_cast<float>(m.atlas.white.x) + 1.0f) / Atlas::kSize,
+                        (static_cast<float>(m.atlas.white.y) + 1.0f) / Atlas::kSize};
+        quad(it.corners, w, w, it.color, m.atlas.id);
+        continue;
+      }
+      const GLuint tex = m.Place(*sprite, true, flush);
+      quad(it.corners, uvIn(*sprite, it.uvMin), uvIn(*sprite, it.uvMax), it.color, tex);
       continue;
     }
-    Texture* t = m.TextTexture(it);
+    CanvasImage* t = m.Text(it);
     if (!t) continue;
+    const GLuint tex = m.Place(*t, false, flush);
     // Text keeps its pixel size and sits in the rect by its alignment, snapped to whole pixels.
     const Vector2 lo = it.corners[0], hi = it.corners[2];
     const int a = static_cast<int>(it.alignment);
@@ -656,9 +801,9 @@ void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen&
     const float x = a % 3 == 0 ? lo.x : a % 3 == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
     const float y = a / 3 == 0 ? hi.y - h : a / 3 == 1 ? (lo.y + hi.y - h) * 0.5f : lo.y;
     const float x0 = std::round(x), y0 = std::round(y);
-    // Texture rows run top-down: the top of the quad samples v = 0.
+    // Text rows run top-down: the top of the quad samples the first row.
     quad({Vector2{x0, y0}, Vector2{x0 + w, y0}, Vector2{x0 + w, y0 + h}, Vector2{x0, y0 + h}},
-         {0, 1}, {1, 0}, it.color, t->id);
+         uvIn(*t, {0, 1}), uvIn(*t, {1, 0}), it.color, tex);
   }
   flush();
   glBindVertexArray(0);

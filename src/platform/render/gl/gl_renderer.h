@@ -1,9 +1,11 @@
 // The OpenGL ES 3.0 backend: draws the scene's FrameView and paints the canvas's draw list, and
 // reads the finished frame back for screenshots. Needs a current GL context (the window's).
 //
-// Scene pass: sky gradient, opaque items instanced per mesh, blob shadows, blended items back to
-// front (instanced per run of one mesh), debug lines. Canvas pass: textured quads in screen pixels;
-// text is rasterised by SDL2_ttf into cached textures (see text.h for the font rules).
+// Scene pass: opaque items instanced per run of one mesh (front to back), the sky gradient where
+// nothing was drawn, blob shadows, blended items back to front (instanced per run of one mesh),
+// debug lines. Canvas pass: textured quads in screen pixels from one atlas texture holding the
+// sprites and the text labels, which SDL2_ttf rasterises (see text.h for the font rules), so a
+// canvas draws in one call. At most one frame waits in the driver (a fence per frame).
 // Blending writes colour with the usual alpha blend but keeps the framebuffer's alpha at 1
 // (glBlendFuncSeparate), so a read-back frame is opaque.
 #pragma once
