@@ -36,9 +36,9 @@ struct LocalRect {
   Vector2 min, max;
 };
 
-LocalRect RectOf(const RectTransform& rt) {
-  const Vector2 s = rt.size();
-  return {{-s.x * rt.pivot.x, -s.y * rt.pivot.y}, {s.x * (1 - rt.pivot.x), s.y * (1 - rt.pivot.y)}};
+/// The rect around the pivot, for an element of that laid-out size.
+LocalRect RectOf(Vector2 s, Vector2 pivot) {
+  return {{-s.x * pivot.x, -s.y * pivot.y}, {s.x * (1 - pivot.x), s.y * (1 - pivot.y)}};
 }
 
 std::array<Vector2, 4> Corners(const Transform& t, LocalRect r) {
@@ -83,7 +83,7 @@ void RectTransform::Refresh() const {
 
 std::array<Vector2, 4> RectTransform::ScreenCorners() const {
   Refresh();
-  return Corners(transform(), RectOf(*this));
+  return Corners(transform(), RectOf(size_, pivot));
 }
 
 bool RectTransform::Contains(Vector2 screenPoint) const {
@@ -93,13 +93,13 @@ bool RectTransform::Contains(Vector2 screenPoint) const {
 
 bool RectTransform::ContainsNow(Vector2 screenPoint) const {
   const Vector3 p = transform().InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
-  const LocalRect r = RectOf(*this);
+  const LocalRect r = RectOf(size_, pivot);
   return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y;
 }
 
 Vector2 RectTransform::ScreenCenter() const {
   Refresh();
-  const LocalRect r = RectOf(*this);
+  const LocalRect r = RectOf(size_, pivot);
   return XY(
       transform().TransformPoint({(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f, 0}));
 }
@@ -300,7 +300,7 @@ void CanvasModule::BuildDrawList() {
         if (col.a <= 0) continue;
         CanvasItem item;
         item.color = col;
-        LocalRect r = RectOf(rt);
+        LocalRect r = RectOf(rt.size_, rt.pivot);
         if (auto* img = dynamic_cast<Image*>(gr)) {
           if (img->imageType == ImageType::Filled) {
             const float fill = Mathf::Clamp01(img->fillAmount);
