@@ -30,6 +30,7 @@ add_library(fuseway_game STATIC
   ui/complete_guide.cpp
   ui/gm_panel.cpp
   ui/haptics.cpp
+  ui/looks.cpp
   ui/play_ui.cpp
   ui/progress.cpp
   ui/result_ui.cpp

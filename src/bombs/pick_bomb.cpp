@@ -3,6 +3,7 @@
 #include "bombs/pick_bomb.h"
 
 #include "data/g.h"
+#include "ui/audio_manager.h"
 
 void PickBomb::Reflect(fw::TypeBuilder<PickBomb>& t) {
   t.Field("m_objExplosionFx", &PickBomb::m_objExplosionFx)
@@ -24,6 +25,7 @@ void PickBomb::OnCreate() {
 }
 
 void PickBomb::PickUp() {
+  if (AudioManager::instance) AudioManager::instance->Pick();
   if (fw::GameObject* model = m_objModle.get()) {
     fw::Transform& m = model->transform();
     m.SetLocalRotation(fw::Quaternion::identity());

@@ -67,6 +67,9 @@ void CharacterControl::ArrivalGlass() {
   if (m_shellPath) m_shellPath->gameObject().SetActive(false);
   m_bIsMoveForward = false;
   m_bIsAutoShoot = false;
+  // A win at a standing pane: the chest stays shut, so the coins fly from the runner.
+  if (GameManager::instance)
+    GameManager::instance->PayReward(transform().position() + fw::Vector3(0, 1.2f, 0));
   StartRoutine(ShowArriveGlass());
 }
 

@@ -26,6 +26,12 @@ LevelData GameData::FakeLevelData(int) {
   return LevelData{};
 }
 
+int GameData::RewardFor(int curLevel) const {
+  if (curLevel >= 1 && curLevel <= static_cast<int>(levels.size()))
+    return levels[static_cast<size_t>(curLevel - 1)].reward;
+  return 50 + 10 * std::max(curLevel, 0);
+}
+
 TransformDictionary::TransformDictionary(const std::vector<std::pair<std::string, int>>& items) {
   for (const auto& [key, amount] : items) {
     keys.push_back(key);

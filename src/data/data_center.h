@@ -17,8 +17,12 @@ class LevelData {
  public:
   int id = 0;
   int showAd = 0;
+  /// Coins a win of this level pays.
+  int reward = 0;
   static void Reflect(fw::TypeBuilder<LevelData>& t) {
-    t.Field("id", &LevelData::id).Field("showAd", &LevelData::showAd);
+    t.Field("id", &LevelData::id)
+        .Field("showAd", &LevelData::showAd)
+        .Field("reward", &LevelData::reward);
   }
 };
 
@@ -56,6 +60,8 @@ class GameData {
   /// The record of a level (1-based, by position); a blank record past the end of the table.
   LevelData GetLevelData(int curLevel) const;
   static LevelData FakeLevelData(int curLevel);
+  /// What a win of the level pays: the table's reward, and past its end 50 + 10 x level.
+  int RewardFor(int curLevel) const;
 };
 
 /// The savable form of the item map: keys and amounts side by side, in the order added.

@@ -1,9 +1,12 @@
 #include "flow/game_manager.h"
 
+#include <algorithm>
+
 #include "camera/camera_manager.h"
 #include "character/character_control.h"
 #include "data/g.h"
 #include "data/prefs.h"
+#include "platform/render/render.h"
 #include "ui/audio_manager.h"
 #include "ui/haptics.h"
 #include "ui/play_ui.h"
@@ -23,6 +26,8 @@ void GameManager::Reflect(fw::TypeBuilder<GameManager>& t) {
       .Field("curLevel", &GameManager::curLevel)
       .Field("m_bIsMaskUI", &GameManager::m_bIsMaskUI)
       .Field("m_bIsFirstTouch", &GameManager::m_bIsFirstTouch)
+      .Field("m_iReward", &GameManager::m_iReward)
+      .Field("m_bIsRewardPaid", &GameManager::m_bIsRewardPaid)
       .Op("GameStart", &GameManager::GameStart)
       .Op("GameOver", &GameManager::GameOver)
       .Op("ReloadLevel", &GameManager::ReloadLevel)
@@ -60,6 +65,8 @@ void GameManager::OnFirstFrame() {
 void GameManager::InitGameData() {
   curLevel = Prefs(engine()).GetInt(G::LEVEL, 1);
   curLevelData = G::dc.gd.GetLevelData(curLevel);
+  m_iReward = G::dc.gd.RewardFor(curLevel);
+  if (resultUI) resultUI->m_iReward = m_iReward;
   if (GameScene::instance) GameScene::instance->GameInit(curLevel);
 }
 
@@ -142,6 +149,20 @@ void GameManager::ShowResult(bool isSuccess) {
 void GameManager::FlyCoins(int amount, int count, fw::Vector3 startPos) {
   Haptics::Feedback(engine(), 0.5f);
   StartRoutine(FLyCoins_(amount, count, startPos));
+}
+
+void GameManager::PayReward(fw::Vector3 worldFrom) {
+  const CharacterControl* runner =
+      GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
+  if (m_bIsRewardPaid || (runner && runner->m_bIsDie)) return;
+  m_bIsRewardPaid = true;
+  // Coins live on the canvas, whose positions are screen pixels.
+  fw::Vector3 from = worldFrom;
+  if (const fw::Camera* camera = fw::Camera::main(engine())) {
+    const fw::Vector3 screen = camera->WorldToScreenPoint(worldFrom);
+    from = {screen.x, screen.y, 0};
+  }
+  FlyCoins(m_iReward, std::clamp(m_iReward / 10, 1, 20), from);
 }
 
 fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos) {

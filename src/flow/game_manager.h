@@ -29,6 +29,9 @@ class GameManager final : public fw::Component {
   int curLevel = 1;
   bool m_bIsMaskUI = true;
   bool m_bIsFirstTouch = false;
+  /// The level's reward (from the level table) and whether this win has started paying it.
+  int m_iReward = 0;
+  bool m_bIsRewardPaid = false;
 
   static void Reflect(fw::TypeBuilder<GameManager>& t);
 
@@ -48,6 +51,10 @@ class GameManager final : public fw::Component {
   LevelData CurrentLevelData() const { return curLevelData; }
   /// Money awarded as coins flying to the counter; the amount is added when they arrive.
   void FlyCoins(int amount, int count, fw::Vector3 startPos);
+  /// A win pays the level's reward once: coins fly from `worldFrom` (the open chest, or the runner
+  /// at a standing pane) to the counter, which adds the amount when they arrive. Later calls, and
+  /// any call after a loss, pay nothing.
+  void PayReward(fw::Vector3 worldFrom);
 
  private:
   void InitGameData();

@@ -20,6 +20,7 @@
 #include "ui/audio_manager.h"
 #include "ui/complete_guide.h"
 #include "ui/gm_panel.h"
+#include "ui/looks.h"
 #include "ui/play_ui.h"
 #include "ui/progress.h"
 #include "ui/result_ui.h"
@@ -50,6 +51,9 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<CompleteGuide>();
   types.Add<GMPanel>();
   types.Add<ShopUI>();
+  types.Add<ShopCard>();
+  types.Add<RunnerSkin>();
+  types.Add<BombSkin>();
   types.Add<ShowHide>();
   types.Add<DevOnly>();
   types.Add<SoundCue>();

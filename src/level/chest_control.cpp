@@ -2,6 +2,7 @@
 
 #include "bombs/fly_bomb.h"
 #include "data/g.h"
+#include "flow/game_manager.h"
 #include "level/target_control.h"
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
@@ -63,4 +64,7 @@ void ChestControl::Open() {
     a->SetTrigger("Open");
   }
   if (TargetControl* t = target.get()) t->EndShootWin();
+  // The win's coins burst from the open chest towards the counter.
+  if (GameManager::instance)
+    GameManager::instance->PayReward(transform().position() + fw::Vector3(0, 1, 0));
 }

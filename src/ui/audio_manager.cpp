@@ -29,10 +29,14 @@ void AudioManager::OnCreate() {
 void AudioManager::OnFirstFrame() {
   // A duplicate still gets its first frame before it goes at the end of the frame.
   if (instance.get() != this) return;
+  TakeSources();
+  engine().KeepAcrossLoads(gameObject());
+}
+
+void AudioManager::TakeSources() {
   const auto sources = gameObject().GetComponents<fw::AudioSource>();
   srcBgm = sources.size() > 0 ? sources[0] : nullptr;
   srcSfx = sources.size() > 1 ? sources[1] : nullptr;
-  engine().KeepAcrossLoads(gameObject());
 }
 
 bool AudioManager::SoundOn() const {
@@ -41,6 +45,8 @@ bool AudioManager::SoundOn() const {
 
 void AudioManager::PlaySfx(const std::string& clip, float delay, float volumn) {
   if (!SoundOn()) return;
+  // A request from another component's first frame may come before this one's.
+  if (!srcSfx) TakeSources();
   fw::AudioSource* sfx = srcSfx.get();
   if (!sfx) return;
   sfx->clip = clip;
@@ -52,6 +58,7 @@ void AudioManager::PlaySfx(const std::string& clip, float delay, float volumn) {
 }
 
 void AudioManager::PlayBgm() {
+  if (!srcBgm) TakeSources();
   fw::AudioSource* bgm = srcBgm.get();
   if (!bgm) return;
   if (SoundOn()) {

@@ -39,6 +39,7 @@ class AudioManager final : public fw::Component {
 
  private:
   bool SoundOn() const;
+  void TakeSources();
 };
 
 /// The button tap, where there is an audio manager to play it.

@@ -4,7 +4,8 @@
 //    is switched off as it is created, so it is neither drawn nor tappable.
 //  - SoundCue: plays a clip through the audio manager, so the sound setting applies: when its
 //    object is shown (an effect that appears), and on Play() or PlayClip(name) from a binding or an
-//    animation event.
+//    animation event; with `music` it starts the music at its first frame, and UpdateMusic() plays
+//    or pauses it as the setting says.
 #pragma once
 
 #include <string>
@@ -38,16 +39,27 @@ class SoundCue final : public fw::Component {
   std::string clip;
   float volume = 1;
   bool onShow = true;
+  /// Starts the music (paused instead when sound is off) at its first frame.
+  bool music = false;
 
   static void Reflect(fw::TypeBuilder<SoundCue>& t) {
     t.Field("clip", &SoundCue::clip)
         .Field("volume", &SoundCue::volume)
         .Field("onShow", &SoundCue::onShow)
+        .Field("music", &SoundCue::music)
         .Op("Play", &SoundCue::Play)
-        .Op("PlayClip", &SoundCue::PlayClip);
+        .Op("PlayClip", &SoundCue::PlayClip)
+        .Op("UpdateMusic", &SoundCue::UpdateMusic);
   }
   void OnEnable() override {
     if (onShow) Play();
+  }
+  void OnFirstFrame() override {
+    if (music) UpdateMusic();
+  }
+  /// The music on or paused as the sound setting now says (a binding after the sound switch).
+  void UpdateMusic() {
+    if (AudioManager::instance) AudioManager::instance->PlayBgm();
   }
   void Play() { PlayClip(clip); }
   void PlayClip(std::string name) {

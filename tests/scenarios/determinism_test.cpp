@@ -52,8 +52,8 @@ TEST_P(Determinism, AnAutoplayedLevelRepeatsItsPinnedTrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, Determinism,
-                         testing::Values(Pinned{1, 12416392769416221083ull},
-                                         Pinned{4, 9633922045366975109ull}),
+                         testing::Values(Pinned{1, 236251581523162955ull},
+                                         Pinned{4, 12261430186125511129ull}),
                          [](const testing::TestParamInfo<Pinned>& p) {
                            return "Level" + std::to_string(p.param.level);
                          });

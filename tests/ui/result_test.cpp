@@ -27,8 +27,8 @@ TEST_F(ResultScreen, ShowsThePanelOfTheOutcomeOverTheMask) {
     EXPECT_FALSE(Shown(c.hidden));
     EXPECT_EQ(Taps(), c.success ? 1 : 2) << "the game manager plays the tap first";
   }
-  // Nothing gives the reward a value, so the caption reads +0; no money is added by showing it.
-  EXPECT_EQ(Obj("Result/SuccessPanel/RewardBar/RewardText").GetComponent<fw::Text>()->text, "+0");
+  // The caption is the level's reward from the level table (level 1: 60); showing it adds nothing.
+  EXPECT_EQ(Obj("Result/SuccessPanel/RewardBar/RewardText").GetComponent<fw::Text>()->text, "+60");
   EXPECT_EQ(G::dc.GetMoney(), 0);
 }
 

@@ -93,7 +93,7 @@ TEST_F(Settings, SoundOffSilencesEffectsAndPausesTheMusicAtItsNextRequest) {
   w.Run(2);
   EXPECT_EQ(Taps(), taps);
   EXPECT_EQ(sounds.back().clip, "Tap");
-  EXPECT_TRUE(audio.srcBgm->isPlaying()) << "the toggle alone does not pause the music";
+  EXPECT_TRUE(audio.srcBgm->m_bPaused) << "the switch's press also asks the music to follow";
   audio.PlayBgm();
   EXPECT_TRUE(audio.srcBgm->m_bPaused);
   prefs().SetInt(G::AUDIO, 1);

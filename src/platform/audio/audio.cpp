@@ -96,6 +96,49 @@ std::map<std::string_view, AudioClip> MakeAll() {
                               std::exp(-(t - starts[k]) * 18.0f);
                 return 0.45f * high * std::exp(-t * 7.0f) + 0.25f * shards;
               }));
+  // Two bright pings a fifth apart: a coin landing in the counter.
+  all.emplace("Coin", Make("Coin", 0.25f, [](float t) {
+                const float a = std::exp(-t * 22.0f) * std::sin(kTau * Note(15) * 2 * t);
+                const float b =
+                    t < 0.06f ? 0.0f
+                              : std::exp(-(t - 0.06f) * 16.0f) * std::sin(kTau * Note(22) * 2 * t);
+                return 0.45f * a + 0.45f * b;
+              }));
+  // A wooden knock, then a shimmer of high notes running up: the chest thrown open.
+  all.emplace("Chest", Make("Chest", 0.9f, [n = Noise(), low = 0.0f](float t) mutable {
+                low += (n.Next() - low) * 0.08f;
+                const float knock =
+                    std::exp(-t * 30.0f) * (std::sin(kTau * 180.0f * t) + 1.5f * low);
+                float shimmer = 0;
+                const int run[5] = {15, 19, 22, 27, 31};  // C E G C E, high
+                for (int k = 0; k < 5; ++k)
+                  shimmer += 0.5f * Pluck(t - 0.12f - 0.07f * k, Note(run[k] + 12));
+                return 0.6f * knock + 0.5f * shimmer;
+              }));
+  // Up the major chord and a held top note: the level is won.
+  all.emplace(
+      "Fanfare", Make("Fanfare", 1.3f, [](float t) {
+        const int run[4] = {3, 7, 10, 15};  // C E G C
+        float v = 0;
+        for (int k = 0; k < 3; ++k) v += 0.5f * Pluck(t - 0.12f * k, Note(run[k]));
+        const float th = t - 0.36f;
+        if (th > 0)
+          v += 0.45f * std::exp(-th * 2.2f) *
+               (std::sin(kTau * Note(run[3]) * th) + 0.3f * std::sin(kTau * Note(run[3]) * 2 * th));
+        return v;
+      }));
+  // Three falling notes, the last one long: the run is lost.
+  all.emplace("Lose", Make("Lose", 1.1f, [](float t) {
+                const int run[3] = {10, 6, 1};  // G, D#, A#: down and minor
+                float v = 0;
+                for (int k = 0; k < 3; ++k) {
+                  const float tk = t - 0.18f * static_cast<float>(k);
+                  if (tk > 0)
+                    v += 0.45f * std::exp(-tk * (k == 2 ? 2.5f : 7.0f)) *
+                         std::sin(kTau * Note(run[k] - 12) * tk);
+                }
+                return v;
+              }));
   // Four bars at 120 beats a minute: I - V - vi - IV in C, eighth-note arpeggios over a bass.
   all.emplace("Music", Make("Music", 8.0f, [](float t) {
                 const int chords[4][3] = {{3, 7, 10},
@@ -128,8 +171,9 @@ const AudioClip* FindClip(std::string_view name) {
 }
 
 const std::vector<std::string_view>& ClipNames() {
-  static const std::vector<std::string_view> names = {"Tap",       "Pickup",     "Tick",
-                                                      "Explosion", "GlassCrash", "Music"};
+  static const std::vector<std::string_view> names = {"Tap",        "Pickup", "Tick", "Explosion",
+                                                      "GlassCrash", "Music",  "Coin", "Chest",
+                                                      "Fanfare",    "Lose"};
   return names;
 }
 

@@ -1,8 +1,9 @@
 // Sound: audio sources that play synthesised clips, and the backend that makes them heard.
 //
 // Clips are made by our own code at start-up (no sound files): "Tap" (a click), "Pickup" (a rising
-// blip), "Tick", "Explosion" (a low thump with noise), "GlassCrash" (bright noisy shards) and
-// "Music" (a short cheerful loop). Mono 16-bit at 44.1 kHz.
+// blip), "Tick", "Explosion" (a low thump with noise), "GlassCrash" (bright noisy shards), "Coin"
+// (two pings), "Chest" (a knock and a shimmer), "Fanfare" (a rising chord), "Lose" (falling
+// notes) and "Music" (a short cheerful loop). Mono 16-bit at 44.1 kHz.
 //
 // An AudioSource keeps its own state in game time, with or without a device, so headless runs and
 // traces see the same playing/paused states as a windowed run: Play starts the clip now,

@@ -1,0 +1,98 @@
+// The looks the shop sells: runner outfits (shirt, trousers, cap) and bomb colours, each with a
+// price; the first of each kind is free and always owned. What the player owns and wears is kept in
+// the item store beside the money, under item keys of their own ("RunnerLook.<id>" = 1 when owned,
+// "RunnerLookSelected" = the worn index, the same for bombs), so a store saved before the shop
+// existed still loads and simply owns the free looks.
+//
+// RunnerSkin and BombSkin sit on the runner and bomb templates and colour their parts in the worn
+// look at their first frame (and when the shop asks), so a look bought in the shop is worn at once.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/core.h"
+
+namespace looks {
+
+enum class Kind { Runner, Bomb };
+
+struct Look {
+  const char* id;
+  const char* name;
+  int price;
+  fw::Color main, second, third;  // runner: shirt, trousers, cap; bomb: shell, band, spark
+};
+
+inline const std::array<Look, 6> kRunners = {{
+    {"classic", "Classic", 0, fw::Color(1, 0.353f, 0.122f), fw::Color(0.184f, 0.42f, 1),
+     fw::Color(0.133f, 0.816f, 0.478f)},
+    {"lemon", "Lemon", 150, fw::Color(1, 0.86f, 0.2f), fw::Color(0.2f, 0.22f, 0.3f),
+     fw::Color(1, 1, 1)},
+    {"mint", "Mint", 250, fw::Color(0.45f, 0.92f, 0.75f), fw::Color(0.96f, 0.96f, 0.96f),
+     fw::Color(0.1f, 0.55f, 0.45f)},
+    {"royal", "Royal", 400, fw::Color(0.55f, 0.3f, 0.95f), fw::Color(0.15f, 0.1f, 0.3f),
+     fw::Color(1, 0.8f, 0.2f)},
+    {"fire", "Fire", 600, fw::Color(0.95f, 0.15f, 0.15f), fw::Color(0.1f, 0.1f, 0.1f),
+     fw::Color(1, 0.55f, 0.1f)},
+    {"night", "Night", 900, fw::Color(0.12f, 0.14f, 0.22f), fw::Color(0.3f, 0.32f, 0.4f),
+     fw::Color(0.3f, 0.9f, 1)},
+}};
+
+inline const std::array<Look, 4> kBombs = {{
+    {"classic", "Classic", 0, fw::Color(0.188f, 0.204f, 0.29f), fw::Color(1, 0.294f, 0.243f),
+     fw::Color(1, 0.882f, 0.3f)},
+    {"candy", "Candy", 200, fw::Color(1, 0.45f, 0.7f), fw::Color(1, 1, 1), fw::Color(0.5f, 1, 1)},
+    {"gold", "Gold", 500, fw::Color(1, 0.78f, 0.2f), fw::Color(0.6f, 0.35f, 0.05f),
+     fw::Color(1, 1, 0.8f)},
+    {"toxic", "Toxic", 800, fw::Color(0.35f, 0.9f, 0.2f), fw::Color(0.1f, 0.2f, 0.1f),
+     fw::Color(0.8f, 1, 0.3f)},
+}};
+
+int Count(Kind kind);
+const Look& At(Kind kind, int index);
+std::string OwnedKey(Kind kind, int index);
+std::string SelectedKey(Kind kind);
+bool Owned(Kind kind, int index);
+/// The worn look: the stored index when it is owned and in range, else the free one.
+int Selected(Kind kind);
+
+enum class Choice { Worn, Bought, TooPoor };
+/// Wear an owned look, or buy and wear one the money covers (paid, owned and worn in one save, so a
+/// crash leaves either all of it or none). Too little money changes nothing; `missing` is then how
+/// much more is needed.
+Choice Choose(fw::Engine& engine, Kind kind, int index, int& missing);
+
+}  // namespace looks
+
+/// Colours the runner it sits on in the worn look.
+class RunnerSkin final : public fw::Component {
+  FW_COMPONENT(RunnerSkin)
+ public:
+  /// -1: the worn look; otherwise that look (the shop's preview of a look not bought yet).
+  int show = -1;
+  static void Reflect(fw::TypeBuilder<RunnerSkin>& t) {
+    t.Field("show", &RunnerSkin::show).Op("Apply", &RunnerSkin::Apply);
+  }
+  void OnFirstFrame() override { Apply(); }
+  void Apply();
+
+ private:
+  bool painted_ = false;
+};
+
+/// Colours the bomb it sits on in the worn look.
+class BombSkin final : public fw::Component {
+  FW_COMPONENT(BombSkin)
+ public:
+  int show = -1;
+  static void Reflect(fw::TypeBuilder<BombSkin>& t) {
+    t.Field("show", &BombSkin::show).Op("Apply", &BombSkin::Apply);
+  }
+  void OnFirstFrame() override { Apply(); }
+  void Apply();
+
+ private:
+  bool painted_ = false;
+};

@@ -1,0 +1,125 @@
+// The shop scene: a card per look; too little money changes nothing and says what is missing; a
+// purchase pays, owns and wears the look in one save, which a restart and a damaged-store recovery
+// keep; the play scene's runner wears it at once; the back control returns to the play scene.
+#include <gtest/gtest.h>
+
+#include "app/modules.h"
+#include "character/character_control.h"
+#include "data/g.h"
+#include "data/prefs.h"
+#include "flow/game_manager.h"
+#include "platform/render/render.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
+#include "support/test_world.h"
+#include "ui/looks.h"
+#include "ui/shop_ui.h"
+
+namespace {
+
+using looks::Kind;
+
+class Shop : public testing::Test {
+ protected:
+  void SetUp() override {
+    G::dc = DataCenter{};
+    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::app::InstallModules(w.engine(), {});
+  }
+  void Open(int money) {
+    Prefs(w.engine())
+        .SetString(G::DATA_CENTER,
+                   R"({"keys":["Money"],"values":[)" + std::to_string(money) + "]}");
+    ASSERT_TRUE(w.Load("ShopScene").ok());
+    w.Run(1);
+  }
+  fw::GameObject& Obj(const std::string& path) {
+    fw::Transform* t = w.Find("Canvas")->transform().Find(path);
+    if (!t) throw std::runtime_error("no object Canvas/" + path);
+    return t->gameObject();
+  }
+  void Tap(const std::string& path) {
+    const auto at = w.engine().ScreenCenterOf(Obj(path));
+    ASSERT_TRUE(at) << path;
+    w.engine().input().Queue({fw::PointerEvent::Kind::MouseDown, *at});
+    w.Run(1);
+    w.engine().input().Queue({fw::PointerEvent::Kind::MouseUp, *at});
+    w.Run(1);
+  }
+  std::string Saved() { return Prefs(w.engine()).GetString(G::DATA_CENTER, ""); }
+  fw::Color RunnerShirt() {
+    auto* r = w.engine().FindObjectOfType<CharacterControl>();
+    fw::Transform* torso = r ? r->transform().Find("Runner/Hips/Torso/TorsoMesh") : nullptr;
+    return torso ? torso->gameObject().GetComponent<fw::MeshRenderer>()->material().color()
+                 : fw::Color();
+  }
+  fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+};
+
+TEST_F(Shop, HasACardPerLookAndThePreviewWearsTheChosenOne) {
+  Open(0);
+  const auto& shop = *w.engine().FindObjectOfType<ShopUI>();
+  EXPECT_EQ(shop.cards.size(), looks::kRunners.size() + looks::kBombs.size());
+  EXPECT_GE(looks::kRunners.size(), 6u);
+  EXPECT_GE(looks::kBombs.size(), 4u);
+  EXPECT_EQ(Obj("Shop/MoneyBar/CoinText").GetComponent<fw::Text>()->text, "0");
+  EXPECT_EQ(Obj("Shop/Panel/Runners/Card0/Price/Text").GetComponent<fw::Text>()->text, "WORN");
+}
+
+TEST_F(Shop, TooLittleMoneyChangesNothingAndSaysWhatIsMissing) {
+  Open(100);
+  const std::string before = Saved();
+  Tap("Shop/Panel/Runners/Card1");  // 150
+  EXPECT_EQ(G::dc.GetMoney(), 100);
+  EXPECT_FALSE(looks::Owned(Kind::Runner, 1));
+  EXPECT_EQ(looks::Selected(Kind::Runner), 0);
+  EXPECT_EQ(Saved(), before);
+  EXPECT_EQ(Obj("Toast/Text").GetComponent<fw::Text>()->text, "50 more coins needed");
+  EXPECT_LT(Obj("Shop/Panel/Runners/Card1/Price").GetComponent<fw::Image>()->color.a, 1.0f)
+      << "the price is dimmed";
+}
+
+TEST_F(Shop, ABoughtLookIsPaidOwnedAndWornInOneSaveAndOutlivesARestartAndADamagedStore) {
+  Open(1000);
+  Tap("Shop/Panel/Runners/Card3");  // 400
+  Tap("Shop/Panel/Bombs/Card1");    // 200
+  EXPECT_EQ(G::dc.GetMoney(), 400);
+  const std::string saved = Saved();
+  EXPECT_EQ(
+      saved,
+      R"({"keys":["Money","RunnerLook.royal","RunnerLookSelected","BombLook.candy","BombLookSelected"],"values":[400,1,3,1,1]})");
+  EXPECT_EQ(Obj("Shop/Panel/Runners/Card3/Price/Text").GetComponent<fw::Text>()->text, "WORN");
+  // Wearing an owned look again costs nothing.
+  Tap("Shop/Panel/Runners/Card0");
+  Tap("Shop/Panel/Runners/Card3");
+  EXPECT_EQ(G::dc.GetMoney(), 400);
+
+  const struct {
+    const char* how;
+    std::string text;
+  } restarts[] = {
+      {"restart", saved},
+      {"damaged store",  // one value too many: every pair that can be read is kept
+       R"({"keys":["Money","RunnerLook.royal","RunnerLookSelected","BombLook.candy","BombLookSelected"],"values":[400,1,3,1,1,9]})"}};
+  for (const auto& r : restarts) {
+    SCOPED_TRACE(r.how);
+    G::dc = DataCenter{};
+    Prefs(w.engine()).SetString(G::DATA_CENTER, r.text);
+    ASSERT_TRUE(w.Load("PlayScene").ok());
+    w.Run(2);
+    EXPECT_EQ(G::dc.GetMoney(), 400);
+    EXPECT_TRUE(looks::Owned(Kind::Runner, 3));
+    EXPECT_EQ(looks::Selected(Kind::Runner), 3);
+    EXPECT_EQ(looks::Selected(Kind::Bomb), 1);
+    EXPECT_EQ(RunnerShirt(), looks::kRunners[3].main) << "the runner wears it";
+  }
+}
+
+TEST_F(Shop, TheBackControlReturnsToThePlayScene) {
+  Open(0);
+  Tap("Shop/BackButton");
+  w.Run(2);
+  EXPECT_EQ(w.engine().activeScene(), "PlayScene");
+}
+
+}  // namespace
