@@ -31,7 +31,7 @@ TEST_F(Sounds, EveryEventOfARunIsHeardWithSoundOnAndNoneWithItOff) {
          b.GetComponent<FlyBomb>()->Bomb();
        }},
       {"GlassCrash", [&] { e.FindObjectOfType<BreakGlass>()->Explosion(); }},
-      {"Lose", [&] { GameScene::instance->m_character->ImpactWall(); }},
+      {"Lose", [] { GameManager::instance->ShowResult(false); }},
       {"Chest", [&] { e.FindObjectOfType<ChestControl>()->Open(); }},
       {"Coin",
        [&] {
