@@ -1,4 +1,6 @@
-// The core's hot paths: one frame of the loop over many components, and loading a large scene.
+// The core's hot paths: one frame of the loop over many components, lookups by type, and loading a
+// large scene. The lookups and the frame run beside 1 000 or 30 000 inactive objects (the levels
+// not being played): their cost must not follow that number.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -6,6 +8,7 @@
 #include <fstream>
 
 #include "platform/core.h"
+#include "platform/render/render.h"
 
 namespace {
 
@@ -37,6 +40,49 @@ void BM_FrameWith10000FrameCallbacks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_FrameWith10000FrameCallbacks)->Unit(benchmark::kMicrosecond);
+
+// 200 live tickers and a camera, then `inactive` tickers (one in a hundred with a camera too)
+// under an inactive root.
+void BuildMostlyInactive(fw::Engine& engine, int inactive) {
+  engine.types().Add<Ticker>();
+  fw::RegisterRenderComponents(engine.types());
+  fw::GameObject& eye = engine.CreateObject("Eye");
+  eye.tag = "MainCamera";
+  eye.AddComponent<fw::Camera>();
+  for (int i = 0; i < 200; ++i) engine.CreateObject(fmt::format("T{}", i)).AddComponent<Ticker>();
+  fw::GameObject& idle = engine.CreateObject("Idle");
+  idle.SetActive(false);
+  for (int i = 0; i < inactive; ++i) {
+    fw::GameObject& g = engine.CreateObject(fmt::format("I{}", i), &idle.transform());
+    g.AddComponent<Ticker>();
+    if (i % 100 == 0) g.AddComponent<fw::Camera>();
+  }
+  engine.RunFrame(1.0 / 60);
+}
+
+void BM_FindObjectsOfType(benchmark::State& state) {
+  fw::Engine engine({ScratchAssets("find"), 1});
+  BuildMostlyInactive(engine, static_cast<int>(state.range(0)));
+  size_t found = 0;
+  for (auto _ : state) found += engine.FindObjectsOfType<Ticker>().size();
+  benchmark::DoNotOptimize(found);
+  state.counters["found"] = static_cast<double>(engine.FindObjectsOfType<Ticker>().size());
+}
+BENCHMARK(BM_FindObjectsOfType)->Arg(1000)->Arg(30000);
+
+void BM_MainCamera(benchmark::State& state) {
+  fw::Engine engine({ScratchAssets("camera"), 1});
+  BuildMostlyInactive(engine, static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(fw::Camera::main(engine));
+}
+BENCHMARK(BM_MainCamera)->Arg(1000)->Arg(30000);
+
+void BM_FrameBesideInactiveObjects(benchmark::State& state) {
+  fw::Engine engine({ScratchAssets("inactive"), 1});
+  BuildMostlyInactive(engine, static_cast<int>(state.range(0)));
+  for (auto _ : state) engine.RunFrame(1.0 / 60);
+}
+BENCHMARK(BM_FrameBesideInactiveObjects)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScene5000Objects(benchmark::State& state) {
   const auto dir = ScratchAssets("load");

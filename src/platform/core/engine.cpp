@@ -15,16 +15,17 @@ constexpr double kStepSlack = 1e-9;
 
 /// Holds an unbuilt lazy instance's place in the callback order. It is never created or enabled,
 /// so no pass calls it, and no object lists it among its components.
+const TypeInfo& AnchorType() {
+  static const TypeInfo info = [] {
+    TypeInfo t;
+    t.name = "(place of a lazy instance)";
+    return t;
+  }();
+  return info;
+}
 class OrderAnchor final : public Component {
  public:
-  const TypeInfo& type() const override {
-    static const TypeInfo info = [] {
-      TypeInfo t;
-      t.name = "(place of a lazy instance)";
-      return t;
-    }();
-    return info;
-  }
+  const TypeInfo& type() const override { return AnchorType(); }
 };
 
 std::unique_ptr<Component> CloneComponent(Component& c, RemapTable& map,
@@ -64,6 +65,7 @@ Engine::~Engine() {
 
 EngineModule& Engine::AddModule(std::unique_ptr<EngineModule> module) {
   modules_.push_back(std::move(module));
+  moduleLookups_.clear();
   return *modules_.back();
 }
 
@@ -166,10 +168,53 @@ void Engine::InsertInOrder(size_t at, const std::vector<Component*>& list) {
   for (size_t i = at; i < components_.size(); ++i)
     if (components_[i]) components_[i]->dispatchIndex_ = i;
   // A pass that is running sees them where they would have stood had they been there all along.
-  for (Pass* p = pass_; p; p = p->outer) {
-    if (at <= p->next) p->next += list.size();
-    if (at < p->end) p->end += list.size();
+  for (detail::ComponentList* l :
+       {&awaitingFirstFrame_, &physicsStepList_, &frameList_, &lateFrameList_})
+    l->Shift(at, list.size());
+  for (Component* c : list) {
+    if (&c->type() == &AnchorType()) continue;
+    index_.Add(*c);
   }
+}
+
+void Engine::Unregister(Component& c) {
+  if (!c.bucket_) return;  // never placed in the scene (a template's)
+  if (c.dispatchIndex_ < components_.size() && components_[c.dispatchIndex_] == &c) {
+    components_[c.dispatchIndex_] = nullptr;
+    firstHole_ = std::min(firstHole_, c.dispatchIndex_);
+  }
+  index_.Remove(c);
+  awaitingFirstFrame_.Remove(c);
+  physicsStepList_.Remove(c);
+  frameList_.Remove(c);
+  lateFrameList_.Remove(c);
+}
+
+void Engine::SetLive(Component& c, bool live) {
+  c.live_ = live;
+  if (!live) {
+    awaitingFirstFrame_.MaybeLeft(c);
+    physicsStepList_.MaybeLeft(c);
+    frameList_.MaybeLeft(c);
+    lateFrameList_.MaybeLeft(c);
+    return;
+  }
+  const uint8_t callbacks = c.bucket_->type.frameCallbacks;
+  if (!c.started_) {
+    // A type without frame callbacks has nothing to start: its start would go unseen.
+    if (callbacks) awaitingFirstFrame_.Add(c);
+    return;
+  }
+  if (callbacks & kOnPhysicsStep) physicsStepList_.Add(c);
+  if (callbacks & kOnFrame) frameList_.Add(c);
+  if (callbacks & kOnLateFrame) lateFrameList_.Add(c);
+}
+
+void Engine::Start(Component& c) {
+  c.started_ = true;
+  awaitingFirstFrame_.MaybeLeft(c);
+  SetLive(c, true);
+  if (c.bucket_->type.frameCallbacks & kOnFirstFrame) c.OnFirstFrame();
 }
 
 void Engine::PlaceInScene(std::vector<GameObject*> roots) {
@@ -198,7 +243,7 @@ Status Engine::BuildContents(GameObject& g) {
   --unbuilt_;
   const size_t at = anchor->dispatchIndex_;
   components_[at] = nullptr;
-  componentsHaveGaps_ = true;
+  firstHole_ = std::min(firstHole_, at);
   auto fail = [&](const std::string& why) {
     const std::string message = lazy.file + ": object '" + g.path() + "', field 'template': " + why;
     ReportDataError(message);
@@ -253,10 +298,10 @@ void Engine::UpdateState(Component& c) {
   }
   const bool live = g.activeInHierarchy_ && c.enabled_ && c.created_;
   if (live && !c.live_) {
-    c.live_ = true;
+    SetLive(c, true);
     c.OnEnable();
   } else if (!live && c.live_) {
-    c.live_ = false;
+    SetLive(c, false);
     c.OnDisable();
   }
   if (!g.activeInHierarchy_) EndRoutines(c);
@@ -318,7 +363,7 @@ void Engine::DestroyAtFrameEnd(Component& component) {
 
 void Engine::DestroyNow(Component& c) {
   if (c.live_) {
-    c.live_ = false;
+    SetLive(c, false);
     c.OnDisable();
   }
   EndRoutines(c);
@@ -326,10 +371,7 @@ void Engine::DestroyNow(Component& c) {
     c.created_ = false;
     c.OnDestroy();
   }
-  if (c.dispatchIndex_ < components_.size() && components_[c.dispatchIndex_] == &c) {
-    components_[c.dispatchIndex_] = nullptr;
-    componentsHaveGaps_ = true;
-  }
+  Unregister(c);
   auto& list = c.gameObject_->components_;
   std::erase_if(list, [&](const auto& p) { return p.get() == &c; });
 }
@@ -349,7 +391,7 @@ void Engine::DestroyNow(GameObject& object) {
     for (size_t i = 0; i < g->components_.size(); ++i) {
       Component& c = *g->components_[i];
       if (c.live_) {
-        c.live_ = false;
+        SetLive(c, false);
         c.OnDisable();
       }
       EndRoutines(c);
@@ -369,18 +411,16 @@ void Engine::DestroyNow(GameObject& object) {
     if (g->lazy_ && g->lazy_->anchor) {
       Component& anchor = *g->lazy_->anchor;
       if (anchor.dispatchIndex_ < components_.size() &&
-          components_[anchor.dispatchIndex_] == &anchor)
+          components_[anchor.dispatchIndex_] == &anchor) {
         components_[anchor.dispatchIndex_] = nullptr;
-      componentsHaveGaps_ = true;
+        firstHole_ = std::min(firstHole_, anchor.dispatchIndex_);
+      }
       g->lazy_->anchor.reset();
       --unbuilt_;
     }
     for (const auto& c : g->components_) {
       EndRoutines(*c);
-      if (c->dispatchIndex_ < components_.size() && components_[c->dispatchIndex_] == c.get()) {
-        components_[c->dispatchIndex_] = nullptr;
-        componentsHaveGaps_ = true;
-      }
+      Unregister(*c);
     }
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase(*it);
@@ -397,11 +437,15 @@ void Engine::DestroyPending() {
     for (auto& r : objects)
       if (GameObject* g = r.get()) DestroyNow(*g);
   }
-  if (componentsHaveGaps_) {
-    std::erase(components_, nullptr);
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->dispatchIndex_ = i;
-    componentsHaveGaps_ = false;
+  // Closing the holes moves only what comes after the first of them: the things destroyed are
+  // mostly the newest (bombs, shards), so a frame pays for them, not for the scene. The lists keep
+  // their order, which is all they rely on.
+  if (firstHole_ < components_.size()) {
+    const auto from = components_.begin() + static_cast<std::ptrdiff_t>(firstHole_);
+    components_.erase(std::remove(from, components_.end(), nullptr), components_.end());
+    for (size_t i = firstHole_; i < components_.size(); ++i) components_[i]->dispatchIndex_ = i;
   }
+  firstHole_ = SIZE_MAX;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
@@ -438,15 +482,11 @@ void Engine::ReportDataError(std::string message) {
 
 // ---- the frame
 
-void Engine::Dispatch(void (Component::*callback)()) {
-  // Components added during the pass wait for the next one (they have had no first frame yet).
-  Pass pass{0, components_.size(), pass_};
-  pass_ = &pass;
-  for (; pass.next < pass.end; ++pass.next) {
-    Component* c = components_[pass.next];
-    if (c && c->live_ && c->started_) (c->*callback)();
-  }
-  pass_ = pass.outer;
+void Engine::Dispatch(detail::ComponentList& list, void (Component::*callback)()) {
+  // Only started components are listed: those added during the pass wait for their first frame.
+  list.Pass(components_.size(), [callback](Component& c) {
+    if (c.live_) (c.*callback)();
+  });
 }
 
 void Engine::RunFrame(double realSeconds) {
@@ -471,19 +511,10 @@ void Engine::RunFrame(double realSeconds) {
   time_.time += scaled;
   time_.unscaledTime += unscaled;
 
-  // 4. first frames
-  {
-    Pass pass{0, components_.size(), pass_};
-    pass_ = &pass;
-    for (; pass.next < pass.end; ++pass.next) {
-      Component* c = components_[pass.next];
-      if (c && c->live_ && !c->started_) {
-        c->started_ = true;
-        c->OnFirstFrame();
-      }
-    }
-    pass_ = pass.outer;
-  }
+  // 4. first frames; components placed in the scene during this pass wait for the next frame
+  awaitingFirstFrame_.Pass(components_.size(), [this](Component& c) {
+    if (c.live_ && !c.started_) Start(c);
+  });
 
   // 5. physics steps
   physicsAccumulator_ += scaled;
@@ -497,7 +528,7 @@ void Engine::RunFrame(double realSeconds) {
     time_.deltaTime = static_cast<float>(step);
     time_.time = time_.fixedTime;
     time_.inPhysicsStep = true;
-    Dispatch(&Component::OnPhysicsStep);
+    Dispatch(physicsStepList_, &Component::OnPhysicsStep);
     for (auto& m : modules_) m->StepPhysics(*this, static_cast<float>(step));
     scheduler_.ResumePhysicsStepWaits();
     time_.inPhysicsStep = false;
@@ -506,7 +537,7 @@ void Engine::RunFrame(double realSeconds) {
   }
 
   // 6. frame callbacks, tweens, routines, delayed calls
-  Dispatch(&Component::OnFrame);
+  Dispatch(frameList_, &Component::OnFrame);
   for (auto& m : modules_) m->AdvanceFrame(*this);
   scheduler_.ResumeFrameWaits();
   if (!delayed_.empty()) {
@@ -525,7 +556,7 @@ void Engine::RunFrame(double realSeconds) {
   for (auto& m : modules_) m->Animate(*this);
 
   // 8. after the frame's updates
-  Dispatch(&Component::OnLateFrame);
+  Dispatch(lateFrameList_, &Component::OnLateFrame);
 
   // 9. rendering
   for (auto& m : modules_) m->Render(*this);

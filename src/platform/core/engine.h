@@ -26,9 +26,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/core/detail/component_index.h"
 #include "platform/core/detail/scheduler.h"
 #include "platform/core/input.h"
 #include "platform/core/random.h"
@@ -116,11 +119,16 @@ class Engine {
 
   /// Adds a module; modules run in the order they were added.
   EngineModule& AddModule(std::unique_ptr<EngineModule> module);
+  /// The first module that is a T, or nullptr; cheap enough to call every frame.
   template <class T>
   T* GetModule() const {
+    for (const auto& [type, module] : moduleLookups_)
+      if (type == &typeid(T)) return static_cast<T*>(module);
+    T* found = nullptr;
     for (const auto& m : modules_)
-      if (auto* t = dynamic_cast<T*>(m.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(m.get()))) break;
+    moduleLookups_.emplace_back(&typeid(T), found);
+    return found;
   }
 
   // ---- scenes
@@ -154,20 +162,39 @@ class Engine {
   GameObject* Find(std::string_view name) const;
   /// Scene roots in order (survivors of earlier loads first).
   const std::vector<GameObject*>& roots() const { return roots_; }
-  /// Every component in callback order; destroyed ones read as nullptr until the frame ends.
-  const std::vector<Component*>& components() const { return components_; }
-  template <class T>
-  T* FindObjectOfType() const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) return t;
-    return nullptr;
-  }
+
+  // ---- lookups by type: they read an index, at a cost that follows what they find
+  /// Every T (a component type or a base of some) on an object active in the hierarchy, enabled or
+  /// not, in callback order.
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
+    const std::vector<Component*>& found = ActiveOfType<T>();
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(DownCast<T>(c));
     return out;
+  }
+  /// The first of FindObjectsOfType<T>(), or nullptr.
+  template <class T>
+  T* FindObjectOfType() const {
+    const std::vector<Component*>& found = ActiveOfType<T>();
+    return found.empty() ? nullptr : DownCast<T>(found.front());
+  }
+  /// The first of FindObjectsOfType<T>() for which `pred(T&)` holds; `pred` must not change
+  /// the scene.
+  template <class T, class Pred>
+  T* FindObjectOfType(Pred&& pred) const {
+    for (Component* c : ActiveOfType<T>())
+      if (T* t = DownCast<T>(c); pred(*t)) return t;
+    return nullptr;
+  }
+  /// Every component in callback order, for tools and tests (nothing walks it per frame);
+  /// destroyed ones read as nullptr until the frame ends.
+  const std::vector<Component*>& components() const { return components_; }
+  /// Every component of exactly this type in the scene, on active objects or not, in callback
+  /// order. Read it before changing the scene again.
+  const std::vector<Component*>& ComponentsOfExactType(const TypeInfo& type) const {
+    return index_.OfExactType(type);
   }
 
   // ---- the wall clock
@@ -233,9 +260,13 @@ class Engine {
   /// Marks a tree as in the scene and lists its components (and the places of its unbuilt lazy
   /// instances) in callback order.
   void Register(GameObject& g, std::vector<Component*>& order);
-  /// Puts components into the callback order at `at`, keeping a running pass consistent.
+  /// Puts components into the callback order at `at`, keeping running passes and the index
+  /// consistent.
   void InsertInOrder(size_t at, const std::vector<Component*>& list);
+  void Unregister(Component& c);
   void UpdateState(Component& c);
+  void SetLive(Component& c, bool live);
+  void Start(Component& c);
   /// Builds the lazy instances that are now active at or below g, then brings every component's
   /// state up to date.
   void RefreshSubtree(GameObject& g);
@@ -245,7 +276,20 @@ class Engine {
   void DestroyNow(GameObject& g);
   void DestroyNow(Component& c);
   void DestroyPending();
-  void Dispatch(void (Component::*callback)());
+  void Dispatch(detail::ComponentList& list, void (Component::*callback)());
+
+  template <class T>
+  const std::vector<Component*>& ActiveOfType() const {
+    return index_.Active(typeid(T), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; });
+  }
+  template <class T>
+  static T* DownCast(Component* c) {
+    // The index has checked the type once for the whole bucket.
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
 
   EngineSettings settings_;
   TypeRegistry types_;
@@ -256,18 +300,25 @@ class Engine {
   Resources resources_;
   detail::Scheduler scheduler_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> moduleLookups_;
 
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
+  // Every component (and the place of every unbuilt lazy instance) in callback order, with holes
+  // where some were destroyed; nothing walks it per frame.
   std::vector<Component*> components_;
-  bool componentsHaveGaps_ = false;
-  /// A pass over components_ by index; components built into the middle of the order move it.
-  struct Pass {
-    size_t next = 0, end = 0;
-    Pass* outer = nullptr;
-  };
-  Pass* pass_ = nullptr;
-  size_t unbuilt_ = 0;  // lazy instances in the scene waiting for their contents
+  size_t firstHole_ = SIZE_MAX;  // no hole before it
+  size_t unbuilt_ = 0;           // lazy instances in the scene waiting for their contents
+  // Lookups read it from const functions; reading only puts the lists in order.
+  mutable detail::ComponentIndex index_;
+  // The frame passes: components waiting for their first frame, and the started, live ones of
+  // the types that override each callback.
+  detail::ComponentList awaitingFirstFrame_{detail::kAwaitingFirstFrame, &AwaitsFirstFrame};
+  detail::ComponentList physicsStepList_{detail::kPhysicsStepList, &IsLive};
+  detail::ComponentList frameList_{detail::kFrameList, &IsLive};
+  detail::ComponentList lateFrameList_{detail::kLateFrameList, &IsLive};
+  static bool AwaitsFirstFrame(const Component& c) { return c.live_ && !c.started_; }
+  static bool IsLive(const Component& c) { return c.live_; }
   std::vector<Ref<GameObject>> pendingObjects_;
   std::vector<Ref<Component>> pendingComponents_;
 

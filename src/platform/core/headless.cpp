@@ -137,8 +137,7 @@ void Trace::Line(Json line) {
 
 void Trace::FrameEnded(Engine& engine) {
   for (auto& w : fields_) {
-    for (Component* c : engine.components()) {
-      if (!c || &c->type() != w.type) continue;
+    for (Component* c : engine.ComponentsOfExactType(*w.type)) {
       Json value = w.info->write(w.type->self(*c));
       const auto id = c->handleId();
       auto [it, fresh] = w.last.try_emplace({id.index, id.generation});

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -81,11 +82,25 @@ struct OperationInfo {
   std::function<void(void* object, const Json* argument)> call;
 };
 
+/// The frame callbacks a component type overrides, so the frame passes leave out the types that
+/// would do nothing there.
+enum FrameCallback : uint8_t {
+  kOnFirstFrame = 1,
+  kOnPhysicsStep = 2,
+  kOnFrame = 4,
+  kOnLateFrame = 8,
+  kAllFrameCallbacks = 15,
+};
+
 struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;  // empty for records and abstract bases
   /// The address the field functions expect, for a component of this type.
   void* (*self)(Component&) = nullptr;
+  /// The C++ class the table was made for (components only).
+  const std::type_info* cppType = nullptr;
+  /// FrameCallback bits; a table made by hand counts as overriding all of them.
+  uint8_t frameCallbacks = kAllFrameCallbacks;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
 
@@ -486,12 +501,34 @@ bool TypeBuilder<T>::DecodeArgument(Arg& value, const Json& j, const std::string
   }
 }
 
+namespace detail {
+// `&T::OnFrame` names Component's own member unless T or a base between them overrides it. An
+// override this code cannot name (declared private) counts as one.
+#define FW_DETAIL_OVERRIDES(T, callback)                                     \
+  [] {                                                                       \
+    if constexpr (requires { &T::callback; })                                \
+      return !std::is_same_v<decltype(&T::callback), void (Component::*)()>; \
+    else                                                                     \
+      return true;                                                           \
+  }()
+template <class T>
+constexpr uint8_t FrameCallbacksOf() {
+  return (FW_DETAIL_OVERRIDES(T, OnFirstFrame) ? kOnFirstFrame : 0) |
+         (FW_DETAIL_OVERRIDES(T, OnPhysicsStep) ? kOnPhysicsStep : 0) |
+         (FW_DETAIL_OVERRIDES(T, OnFrame) ? kOnFrame : 0) |
+         (FW_DETAIL_OVERRIDES(T, OnLateFrame) ? kOnLateFrame : 0);
+}
+#undef FW_DETAIL_OVERRIDES
+}  // namespace detail
+
 template <class T>
 const TypeInfo& TypeOf() {
   static const TypeInfo info = [] {
     TypeInfo i;
     i.name = std::string(T::kTypeName);
     if constexpr (std::derived_from<T, Component>) {
+      i.cppType = &typeid(T);
+      i.frameCallbacks = detail::FrameCallbacksOf<T>();
       i.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
       if constexpr (!std::is_abstract_v<T>) {
         i.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };

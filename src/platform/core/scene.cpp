@@ -214,7 +214,9 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActiveInHierarchy() {
   const Transform* p = transform_.parent();
+  const bool was = activeInHierarchy_;
   activeInHierarchy_ = inScene_ && activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  if (activeInHierarchy_ != was) engine_->index_.ActiveInHierarchyChanged(*this);
   for (Transform* c : transform_.children()) c->gameObject().RefreshActiveInHierarchy();
 }
 
@@ -230,8 +232,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   c.gameObject_ = this;
   components_.push_back(std::move(component));
   if (inScene_) {
-    c.dispatchIndex_ = engine_->components_.size();
-    engine_->components_.push_back(&c);
+    engine_->InsertInOrder(engine_->components_.size(), {&c});
     engine_->UpdateState(c);
   }
   return c;

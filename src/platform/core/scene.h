@@ -10,6 +10,8 @@
 //   destroyed    once, at the end of the frame in which it was destroyed, if it was created
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +26,12 @@ namespace fw {
 namespace detail {
 class Scheduler;
 struct LazyContents;
+class ComponentList;
+class ComponentIndex;
+struct TypeBucket;
+/// The ordered lists a component can be in at once (see detail/component_index.h).
+inline constexpr size_t kComponentListKinds = 6;
+inline constexpr uint32_t kNotListed = UINT32_MAX;
 }  // namespace detail
 class Engine;
 class GameObject;
@@ -225,7 +233,7 @@ class GameObject final : public Object {
 /// Base of every behaviour. Override the callbacks you need; all are optional.
 class Component : public Object {
  public:
-  Component() = default;
+  Component() { slots_.fill(detail::kNotListed); }
   ~Component() override;
 
   GameObject& gameObject() const { return *gameObject_; }
@@ -266,6 +274,8 @@ class Component : public Object {
   friend class Engine;
   friend class GameObject;
   friend class detail::Scheduler;
+  friend class detail::ComponentList;
+  friend class detail::ComponentIndex;
   friend class SceneBuilder;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
@@ -273,7 +283,9 @@ class Component : public Object {
   bool live_ = false;  // enabled-callback state: between OnEnable and OnDisable
   bool started_ = false;
   bool destroyPending_ = false;
-  size_t dispatchIndex_ = SIZE_MAX;  // place in the engine's callback list
+  size_t dispatchIndex_ = SIZE_MAX;       // place in the engine's callback order
+  detail::TypeBucket* bucket_ = nullptr;  // the engine's listing of this exact type
+  std::array<uint32_t, detail::kComponentListKinds> slots_;  // place in each ordered list
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
 };
 

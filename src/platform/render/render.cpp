@@ -105,14 +105,15 @@ void MeshRenderer::SyncFields() {
 // ---- camera
 
 Camera* Camera::main(const Engine& engine) {
+  // Worked out from the engine's index of active cameras (one or two) at every call: a remembered
+  // answer would go stale when a tag is assigned, and tags are plain fields.
   Camera* first = nullptr;
-  for (Component* c : engine.components()) {
-    auto* cam = dynamic_cast<Camera*>(c);
-    if (!cam || !cam->isActiveAndEnabled()) continue;
-    if (cam->gameObject().CompareTag("MainCamera")) return cam;
-    if (!first) first = cam;
-  }
-  return first;
+  Camera* tagged = engine.FindObjectOfType<Camera>([&first](Camera& cam) {
+    if (!cam.isActiveAndEnabled()) return false;
+    if (!first) first = &cam;
+    return cam.gameObject().CompareTag("MainCamera");
+  });
+  return tagged ? tagged : first;
 }
 
 float Camera::aspect() const {

@@ -1,6 +1,8 @@
 // Meshes, materials and the render components, headless: what the scene pass collects.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/render/render.h"
 #include "support/test_world.h"
 
@@ -175,6 +177,57 @@ TEST_F(RenderWorld, CameraConvertsWorldToViewportAndBack) {
   const Vector3 again = cam->WorldToViewportPoint(back);
   EXPECT_NEAR(again.x, 0.8f, 1e-4f);
   EXPECT_NEAR(again.y, 0.3f, 1e-4f);
+}
+
+TEST_F(RenderWorld, TheMainCameraFollowsEveryChangeToTheCameras) {
+  w.AddScene("S", R"({"objects": [{"name": "First", "components": [{"type": "Camera"}]},
+    {"name": "Tagged", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+  ASSERT_TRUE(w.Load("S").ok());
+  Engine& e = w.engine();
+  GameObject& first = *w.Find("First");
+  GameObject& tagged = *w.Find("Tagged");
+  GameObject* added = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* main;  // the main camera's object, or nullptr
+  };
+  const Step steps[] = {
+      {"the tagged one wins over an earlier one", [] {}, "Tagged"},
+      {"deactivated: the first active camera stands in", [&] { tagged.SetActive(false); }, "First"},
+      {"active again", [&] { tagged.SetActive(true); }, "Tagged"},
+      {"its camera disabled", [&] { tagged.GetComponent<Camera>()->SetEnabled(false); }, "First"},
+      {"enabled again", [&] { tagged.GetComponent<Camera>()->SetEnabled(true); }, "Tagged"},
+      {"an earlier camera tagged", [&] { first.tag = "MainCamera"; }, "First"},
+      {"destroyed",
+       [&] {
+         e.DestroyAtFrameEnd(first);
+         w.Run(1);
+       },
+       "Tagged"},
+      {"a new tagged camera comes after the one there is",
+       [&] {
+         added = &e.CreateObject("Added");
+         added->tag = "MainCamera";
+         added->AddComponent<Camera>();
+       },
+       "Tagged"},
+      {"the old one untagged", [&] { tagged.tag = "Untagged"; }, "Added"},
+      {"the new one deactivated: an untagged camera stands in", [&] { added->SetActive(false); },
+       "Tagged"},
+      {"no active camera", [&] { tagged.SetActive(false); }, nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    Camera* cam = Camera::main(e);
+    if (!s.main) {
+      EXPECT_EQ(cam, nullptr);
+      continue;
+    }
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->gameObject().name, s.main);
+  }
 }
 
 TEST_F(RenderWorld, CullsWhatTheCameraCannotSeeAndSortsBlendedBackToFront) {
