@@ -1,18 +1,24 @@
 // The fuseway executable: sets up the engine and its modules, starts the first scene and runs the
-// frame loop, in a window or headless. Exit codes: 0 done, 2 bad arguments, 3 bad data.
+// frame loop, in a window or headless. Exit codes: 0 done (also after SIGTERM or SIGINT, with
+// everything saved), 2 bad arguments, 3 bad data, 5 the data folder is in use by another copy.
 #include <fmt/format.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 
+#include "app/data_folder.h"
 #include "app/modules.h"
 #include "app/options.h"
+#include "app/signals.h"
 #include "flow/auto_player.h"
 #include "platform/audio/audio.h"
 #include "platform/core.h"
 #include "platform/core/headless.h"
+#include "platform/core/text.h"
 #include "platform/haptics/haptics.h"
 #include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
 #include "platform/render/gl/gl_renderer.h"
@@ -32,22 +38,6 @@ std::filesystem::path DefaultAssets(const char* argv0) {
   const auto beside = std::filesystem::weakly_canonical(argv0, ec).parent_path() / "assets";
   if (!ec && std::filesystem::is_directory(beside / "scenes")) return beside;
   return FUSEWAY_ASSETS_DIR;
-}
-
-std::filesystem::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "fuseway";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "fuseway";
-  return std::filesystem::current_path() / "fuseway-data";
-}
-
-bool MakePrivateDir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return false;
-  ::chmod(dir.c_str(), 0700);
-  return std::filesystem::is_directory(dir);
 }
 
 int Fail(int code, const std::string& message) {
@@ -101,10 +91,13 @@ int main(int argc, char** argv) {
   fw::app::Options options;
   if (auto code = fw::app::ParseOptions(argc, argv, options)) return *code;
 
-  const std::filesystem::path dataDir =
-      options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-  if (!MakePrivateDir(dataDir))
-    return Fail(3, "data: cannot create the data folder " + dataDir.string());
+  fw::app::DataFolder data;
+  if (fw::Status s = fw::app::DataFolder::Choose(options, data); !s.ok())
+    return Fail(3, s.message());
+  const std::filesystem::path& dataDir = data.dir();
+  std::string lockError;
+  const auto lock = fw::DataFolderLock::Acquire(dataDir, lockError);
+  if (!lock) return Fail(5, lockError);
   // The log file first, so the store's own problems (a damaged file moved aside) are in it.
   const auto logFile = fw::LogFile::Open(dataDir / "fuseway.log");
 
@@ -119,6 +112,10 @@ int main(int argc, char** argv) {
 
   std::ofstream traceFile;
   if (!options.traceFile.empty()) {
+    // Created for the user only: the trace holds preference values.
+    if (const int fd = ::open(options.traceFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        fd >= 0)
+      ::close(fd);
     traceFile.open(options.traceFile, std::ios::trunc);
     if (!traceFile) return Fail(2, "fuseway: cannot write the trace " + options.traceFile);
     auto trace = std::make_unique<fw::Trace>(*engine, traceFile);
@@ -128,22 +125,24 @@ int main(int argc, char** argv) {
   }
 
   if (!options.inputFile.empty()) {
-    std::ifstream in(options.inputFile);
-    if (!in) return Fail(3, "input script: cannot read " + options.inputFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (fw::Status s = fw::ReadRegularFile(options.inputFile, text); !s.ok())
+      return Fail(2, "input script: " + s.message());
     std::vector<fw::ScriptedInput::Step> steps;
     if (fw::Status s = fw::ScriptedInput::Parse(text, steps); !s.ok())
-      return Fail(3, options.inputFile + ": " + s.message());
+      return Fail(2, options.inputFile + ": " + s.message());
     engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps), options.touch));
   }
 
   std::string scene = options.scene;
   if (scene.empty()) {
     auto project = settings.assetsDir / "project.json";
-    std::ifstream in(project);
-    Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("startScene") ||
-        !doc["startScene"].is_string())
+    std::string text;
+    if (fw::Status s = fw::ReadRegularFile(project, text); !s.ok()) return Fail(3, s.message());
+    Json doc;
+    if (fw::Status s = fw::ParseJsonText(text, doc, fw::kRecordJsonDepth); !s.ok())
+      return Fail(3, project.string() + ": " + s.message());
+    if (!doc.is_object() || !doc.contains("startScene") || !doc["startScene"].is_string())
       return Fail(3, project.string() + ": expected {\"startScene\": \"Name\"}");
     scene = doc["startScene"].get<std::string>();
   }
@@ -166,13 +165,17 @@ int main(int argc, char** argv) {
     engine->AddModule(std::make_unique<AutoPlayer>(levels));
   }
 
+  // What the first scene wrote as it was made reaches the disk before the first frame.
+  (void)prefs.Flush();
+  // From here on SIGTERM and SIGINT end the loop; before it they end the process as usual.
+  fw::app::TerminationSignals signals;
   int code = 0;
   if (options.headless) {
     // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
     // game quits, at most ten minutes of game time.
     const double frameTime = 1.0 / options.fps;
     const int64_t frames = options.frames.value_or(static_cast<int64_t>(600.0 * options.fps));
-    for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
+    for (int64_t i = 0; i < frames && !engine->quitRequested() && !signals.Arrived(); ++i) {
       engine->RunFrame(frameTime);
       if (engine->dataError()) {
         code = 3;
@@ -185,7 +188,7 @@ int main(int argc, char** argv) {
     const bool fixedStep = !options.screenshot.empty();
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (int64_t i = 0; !engine->quitRequested(); ++i) {
+    for (int64_t i = 0; !engine->quitRequested() && !signals.Arrived(); ++i) {
       if (options.frames && i >= *options.frames) break;
       const uint64_t now = SDL_GetPerformanceCounter();
       const double real = static_cast<double>(now - last) / freq;

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 
@@ -16,7 +18,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--fps", o.fps, "Fixed frame rate of headless runs")
       ->check(CLI::Range(1.0, 1000.0));
-  cli.add_option("--seed", o.seed, "Seed of the random numbers");
+  std::string seed;
+  cli.add_option("--seed", seed, "Seed of the random numbers (0 to 2^64-1)");
   cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
   cli.add_flag("--touch", o.touch, "The scripted pointer is a finger, not the mouse");
   cli.add_flag("--dev", o.dev, "Developer mode: the play screen's test controls");
@@ -36,6 +39,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::PositiveNumber);
   try {
     cli.parse(argc, argv);
+    // Checked here as well as by the validators: a range check lets NaN through.
+    if (!std::isfinite(o.fps) || o.fps < 1.0 || o.fps > 1000.0)
+      throw CLI::ValidationError("--fps", "expected a frame rate from 1 to 1000");
+    if (cli.count("--seed")) {
+      const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
+      if (seed.empty() || ec != std::errc() || end != seed.data() + seed.size())
+        throw CLI::ValidationError("--seed", "expected a whole number from 0 to 2^64-1");
+    }
+    if (cli.count("--data-dir") && o.dataDir.empty())
+      throw CLI::ValidationError("--data-dir", "needs a folder name");
     if (!size.empty()) {
       std::smatch m;
       if (!std::regex_match(size, m, std::regex(R"((\d{1,5})x(\d{1,5}))")))

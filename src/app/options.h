@@ -9,7 +9,7 @@ namespace fw::app {
 
 struct Options {
   bool headless = false;
-  std::string dataDir;    // empty: $XDG_DATA_HOME/fuseway or ~/.local/share/fuseway
+  std::string dataDir;    // empty: the player's data folder (windowed) or a temporary one
   std::string assetsDir;  // empty: the assets the build was made from
   std::string scene;      // empty: the project's start scene
   std::optional<int64_t> frames;

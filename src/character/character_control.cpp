@@ -13,6 +13,7 @@
 void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
   t.Field("MaxLimitValue", &CharacterControl::MaxLimitValue)
       .Field("MaxMoveDistance", &CharacterControl::MaxMoveDistance)
+      .Positive()
       .Field("SlowDownRatio", &CharacterControl::SlowDownRatio)
       .Field("cameraFollowTarget", &CharacterControl::cameraFollowTarget)
       .Field("cameraLookAtTarget", &CharacterControl::cameraLookAtTarget)

@@ -3,12 +3,116 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 #include "data/g.h"
 #include "data/prefs.h"
+#include "platform/core/text.h"
 
 namespace {
+
 constexpr const char* kUnreadableKey = "data_center_unreadable";
+
+/// Keeps `text` under `key`, or under "<key>_2", "<key>_3"... when an earlier, different text
+/// is kept there already: one unreadable text never replaces another.
+void KeepAside(fw::Preferences& prefs, const std::string& key, const std::string& text) {
+  std::string at = key;
+  for (int n = 2; prefs.HasKey(at); ++n) {
+    if (prefs.GetString(at) == text) return;
+    at = key + "_" + std::to_string(n);
+  }
+  prefs.SetString(at, text);
+  fw::Log::Error("data: the unreadable saved text is kept under \"" + at + "\"");
+}
+
+/// Reads what it can of a damaged {"keys": [...], "values": [...]} text: every key and every
+/// whole-number value up to the first fault (the cut of a truncated text, a value of the wrong
+/// kind). Amounts beyond 32 bits are clamped to the nearest 32-bit amount.
+class ItemRecovery final : public fw::Json::json_sax_t {
+ public:
+  std::vector<std::string> keys;
+  std::vector<int> values;
+
+  bool null() override { return Element(); }
+  bool boolean(bool) override { return Element(); }
+  bool number_integer(int64_t v) override {
+    return Value(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+  }
+  bool number_unsigned(uint64_t v) override {
+    return Value(static_cast<int>(std::min<uint64_t>(v, INT_MAX)));
+  }
+  bool number_float(double, const std::string&) override { return Element(); }
+  bool string(std::string& v) override {
+    if (depth_ == 2 && list_ == List::Keys && keysOk_) {
+      keys.push_back(v);
+      return true;
+    }
+    return Element();
+  }
+  bool binary(binary_t&) override { return Element(); }
+  bool start_object(size_t) override { return Open(); }
+  bool key(std::string& k) override {
+    if (depth_ == 1) member_ = k;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(size_t) override {
+    if (depth_ == 1)
+      list_ = member_ == "keys" ? List::Keys : member_ == "values" ? List::Values : List::None;
+    return Open();
+  }
+  bool end_array() override { return Close(); }
+  bool parse_error(size_t, const std::string&, const fw::Json::exception&) override {
+    return false;  // the cut: keep what came before it
+  }
+
+ private:
+  enum class List { None, Keys, Values };
+  bool Open() {
+    if (depth_ >= 2) Element();  // a list or object inside a list is no key and no value
+    return ++depth_ <= fw::kRecordJsonDepth;
+  }
+  bool Close() {
+    if (--depth_ == 1) list_ = List::None;
+    return true;
+  }
+  bool Element() {
+    if (depth_ == 2 && list_ == List::Keys) keysOk_ = false;
+    if (depth_ == 2 && list_ == List::Values) valuesOk_ = false;
+    return true;
+  }
+  bool Value(int v) {
+    if (depth_ == 2 && list_ == List::Values && valuesOk_) {
+      values.push_back(v);
+      return true;
+    }
+    return Element();
+  }
+
+  int depth_ = 0;
+  std::string member_;
+  List list_ = List::None;
+  bool keysOk_ = true, valuesOk_ = true;
+};
+
+}  // namespace
+
+int StoredInt(fw::Engine& engine, const std::string& key, int defaultValue, int lo, int hi) {
+  auto& prefs = Prefs(engine);
+  int64_t stored = 0;
+  const bool isInt = prefs.GetInt64(key, stored);
+  if (isInt && stored >= lo && stored <= hi) return static_cast<int>(stored);
+  if (!isInt && !prefs.HasKey(key)) return defaultValue;
+  // Kept, never overwritten: a later write of the key replaces only the clamped value.
+  const std::string aside = key + "_unreadable";
+  const std::string shown = isInt ? std::to_string(stored) : prefs.Describe(key);
+  if (!prefs.HasKey(aside)) prefs.SetString(aside, shown);
+  const int used = isInt ? static_cast<int>(std::clamp<int64_t>(stored, lo, hi)) : defaultValue;
+  fw::Log::Error("data: the saved \"" + key + "\" (" + shown + ") is not one from " +
+                 std::to_string(lo) + " to " + std::to_string(hi) + "; playing with " +
+                 std::to_string(used) + ", the saved value is kept under \"" + aside + "\"");
+  return used;
 }
 
 void GameData::Init() {
@@ -42,13 +146,14 @@ TransformDictionary::TransformDictionary(const std::vector<std::pair<std::string
 std::vector<std::pair<std::string, int>> TransformDictionary::ToDictionary() const {
   std::vector<std::pair<std::string, int>> out;
   const size_t n = std::min(keys.size(), values.size());
+  std::unordered_map<std::string_view, size_t> at;  // key -> its place in `out`; views of `keys`
+  at.reserve(n);
   for (size_t k = 0; k < n; ++k) {
-    auto it =
-        std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == keys[k]; });
-    if (it != out.end())
-      it->second = values[k];  // a repeated key: the later amount stands, as an assignment would
-    else
+    auto [it, fresh] = at.try_emplace(keys[k], out.size());
+    if (fresh)
       out.emplace_back(keys[k], values[k]);
+    else
+      out[it->second].second = values[k];  // a repeated key: the later amount stands
   }
   return out;
 }
@@ -57,9 +162,8 @@ fw::Status DataManager::ReadJson(fw::Engine& engine, const std::string& filename
                                  fw::Json& out) const {
   const auto text = engine.resources().LoadText(filename);
   if (!text) return fw::Status::Error(fmt::format("resource '{}' cannot be read", filename));
-  out = fw::Json::parse(*text, nullptr, false);
-  if (out.is_discarded())
-    return fw::Status::Error(fmt::format("resource '{}': malformed JSON", filename));
+  if (fw::Status s = fw::ParseJsonText(*text, out, fw::kRecordJsonDepth); !s.ok())
+    return fw::Status::Error(fmt::format("resource '{}': {}", filename, s.message()));
   return fw::Status::Ok();
 }
 
@@ -135,16 +239,20 @@ fw::Status DataCenter::Load(fw::Engine& engine) {
   if (saved.empty()) return fw::Status::Ok();
   TransformDictionary dict;
   const fw::Status s = fw::ReadRecord(saved, dict);
-  if (!s.ok() || dict.keys.size() != dict.values.size()) {
-    // Never throw the player's money away: keep the text for a human to look at, and carry on
-    // with whatever pairs can still be read.
-    prefs.SetString(kUnreadableKey, saved);
-    (void)prefs.Flush();
-    fw::Log::Error(std::string("data: the saved items could not be read in full (") +
-                   (s.ok() ? "keys and values differ in length" : s.message()) +
-                   "); the text is kept under \"" + kUnreadableKey + "\"");
-    if (!s.ok()) return fw::Status::Ok();
+  if (s.ok() && dict.keys.size() == dict.values.size()) {
+    items = dict.ToDictionary();
+    return fw::Status::Ok();
   }
+  // Never throw the player's money away: keep the text for a human to look at, and carry on
+  // with whatever pairs can still be read from it.
+  fw::Log::Error(std::string("data: the saved items could not be read in full (") +
+                 (s.ok() ? "keys and values differ in length" : s.message()) + ")");
+  KeepAside(prefs, kUnreadableKey, saved);
+  ItemRecovery recovery;
+  (void)fw::Json::sax_parse(saved, &recovery);
+  dict.keys = std::move(recovery.keys);
+  dict.values = std::move(recovery.values);
   items = dict.ToDictionary();
+  (void)prefs.Flush();
   return fw::Status::Ok();
 }

@@ -12,6 +12,7 @@
 #include "ui/play_ui.h"
 #include "ui/result_ui.h"
 #include "ui/settings_ui.h"
+#include "ui/toast_manager.h"
 
 fw::Ref<GameManager> GameManager::instance;
 fw::Ref<GameScene> GameScene::instance;
@@ -63,11 +64,19 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::InitGameData() {
-  curLevel = Prefs(engine()).GetInt(G::LEVEL, 1);
+  // Within the range the level arithmetic (the next level, the root it cycles to) never overflows.
+  curLevel = StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
   curLevelData = G::dc.gd.GetLevelData(curLevel);
   m_iReward = G::dc.gd.RewardFor(curLevel);
   if (resultUI) resultUI->m_iReward = m_iReward;
   if (GameScene::instance) GameScene::instance->GameInit(curLevel);
+}
+
+void GameManager::OnFrame() {
+  // A store that cannot be written is told to the player once, in words they can act on.
+  if (auto* prefs = engine().GetModule<fw::Preferences>())
+    if (auto problem = prefs->TakeSaveProblemNotice())
+      ToastManager::Show(engine(), "Progress cannot be saved: " + *problem, 3.0f);
 }
 
 void GameManager::OnPhysicsStep() {

@@ -18,6 +18,8 @@ class GameManager final : public fw::Component {
   FW_COMPONENT(GameManager)
  public:
   static fw::Ref<GameManager> instance;
+  /// The highest level number the game plays; a saved one above it is clamped.
+  static constexpr int MAX_LEVEL = 1000000;
 
   fw::Ref<SettingsUI> settingsUI;
   fw::Ref<PlayUI> playUI;
@@ -37,6 +39,7 @@ class GameManager final : public fw::Component {
 
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnFrame() override;
   void OnPhysicsStep() override;
 
   void GameStart();

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,8 +24,10 @@ struct Outcome {
 
 Outcome Fuseway(const std::string& args) {
   const std::string errFile = testing::TempDir() + "cli_err_" + std::to_string(::getpid()) + ".txt";
+  // A data folder per test process: one folder is held by one running copy at a time.
   const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " +
-                          testing::TempDir() + "cli-data " + args + " 2>" + errFile + " >/dev/null";
+                          testing::TempDir() + "cli-data-" + std::to_string(::getpid()) + " " +
+                          args + " 2>" + errFile + " >/dev/null";
   const int status = std::system(cmd.c_str());
   Outcome r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -41,15 +46,43 @@ std::string Slurp(const std::string& path) {
 }
 
 TEST(Cli, BadArgumentsExitTwoWithUsage) {
-  for (const char* args :
-       {"--frames -3", "--frames many", "--size 12", "--size 100x", "--fps 0", "--bogus",
-        "--watch Spawner.count", "--trace /tmp/x.jsonl --watch Nope.field",
-        "--trace /tmp/x.jsonl --watch Spawner.nothing"}) {
+  const std::string fifo = testing::TempDir() + "cli_fifo_" + std::to_string(::getpid());
+  ::mkfifo(fifo.c_str(), 0600);
+  const std::string deep = testing::TempDir() + "cli_deep_input.json";
+  std::ofstream(deep) << std::string(100000, '[');
+  const std::string huge = testing::TempDir() + "cli_huge_input.json";
+  std::ofstream(huge) << R"([{"frame": 1, "down": [1e400, 2]}])";
+  const std::string far = testing::TempDir() + "cli_far_input.json";
+  std::ofstream(far) << R"([{"frame": 1, "down": [1e300, 2]}])";
+  for (const std::string& args :
+       std::vector<std::string>{"--frames -3",
+                                "--frames many",
+                                "--size 12",
+                                "--size 100x",
+                                "--fps 0",
+                                "--bogus",
+                                "--watch Spawner.count",
+                                "--trace /tmp/x.jsonl --watch Nope.field",
+                                "--trace /tmp/x.jsonl --watch Spawner.nothing",
+                                "--fps nan",
+                                "--fps inf",
+                                "--seed -1",
+                                "--seed 18446744073709551616",
+                                "--seed 12x",
+                                "--levels 99999999999",
+                                "--frames 99999999999999999999",
+                                "--data-dir ''",
+                                "--input /tmp",
+                                "--input " + fifo,
+                                "--input " + deep,
+                                "--input " + huge,
+                                "--input " + far}) {
     SCOPED_TRACE(args);
-    const Outcome r = Fuseway(std::string("--assets ") + kFixtures + " " + args);
+    const Outcome r = Fuseway(std::string("--assets ") + kFixtures + " " + args + " --frames 2");
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_FALSE(r.err.empty());
   }
+  std::filesystem::remove(fifo);
 }
 
 TEST(Cli, BadDataExitsThreeNamingThePlace) {
@@ -57,22 +90,55 @@ TEST(Cli, BadDataExitsThreeNamingThePlace) {
     const char* scene;
     const char* mentions;
   };
+  // The shipped fixtures, and beside them what is too big for the repository or no file at all.
+  const std::filesystem::path assets =
+      testing::TempDir() + "cli-assets-" + std::to_string(::getpid());
+  std::filesystem::remove_all(assets);
+  std::filesystem::copy(kFixtures, assets, std::filesystem::copy_options::recursive);
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += R"({"name": "N", "children": [)";
+  deep += R"({"name": "Leaf"})";
+  for (int i = 0; i < 300; ++i) deep += "]}";
+  std::ofstream(assets / "scenes" / "DeepObjects.json") << R"({"objects": [)" + deep + "]}";
+  std::ofstream(assets / "scenes" / "DeepArrays.json") << std::string(100000, '[');
+  ::mkfifo((assets / "scenes" / "Fifo.json").c_str(), 0600);
+  std::filesystem::create_directories(assets / "scenes" / "Folder.json");
   for (const Case& c :
        {Case{"UnknownType", "unknown component type 'Teleporter'"},
         Case{"WrongFieldType", "field 'Spawner.count'"},
         Case{"DanglingReference", "reference 'Nowhere/Crate' names no object"},
         Case{"OutsideTemplate", "leaves assets/resources/"},
         Case{"Malformed", "Malformed.json: malformed JSON"}, Case{"Missing", "no file"},
-        Case{"LazyBroken", "BrokenCrate.json: object 'Crate', field 'Lifetime.seconds'"}}) {
+        Case{"LazyBroken", "BrokenCrate.json: object 'Crate', field 'Lifetime.seconds'"},
+        Case{"HugeNumber", "HugeNumber.json: malformed JSON: number overflow"},
+        Case{"IntBeyondItsField", "field 'Spawner.count': the number 10000000000 does not fit"},
+        Case{"FloatBeyondAFloat", "field 'Spawner.interval': the number 1e+39 is beyond"},
+        Case{"DeepObjects", "objects nested deeper than 256 levels"},
+        Case{"DeepArrays", "DeepArrays.json: JSON nested deeper than 1024 levels"},
+        Case{"Fifo", "no file"}, Case{"Folder", "no file"}}) {
     SCOPED_TRACE(c.scene);
-    const Outcome r = Fuseway("--assets " + kFixtures + " --scene " + c.scene + " --frames 10");
+    const Outcome r =
+        Fuseway("--assets " + assets.string() + " --scene " + c.scene + " --frames 10");
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
   }
-  std::ofstream(testing::TempDir() + "bad_input.json") << R"([{"frame": 0, "down": [1, 2]}])";
-  const Outcome r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() +
-                            "bad_input.json");
+  // A start scene named by a project file that is no file, or no JSON.
+  std::filesystem::remove(assets / "project.json");
+  ::mkfifo((assets / "project.json").c_str(), 0600);
+  Outcome r = Fuseway("--assets " + assets.string() + " --frames 2");
   EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("project.json: not a regular file"), std::string::npos) << r.err;
+  std::filesystem::remove(assets / "project.json");
+  std::ofstream(assets / "project.json") << R"({"startScene": 1e400})";
+  r = Fuseway("--assets " + assets.string() + " --frames 2");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("project.json: malformed JSON"), std::string::npos) << r.err;
+  std::filesystem::remove_all(assets);
+
+  std::ofstream(testing::TempDir() + "bad_input.json") << R"([{"frame": 0, "down": [1, 2]}])";
+  r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() +
+              "bad_input.json");
+  EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
 }
 

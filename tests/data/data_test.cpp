@@ -1,6 +1,8 @@
 // The item store, the level table and the shared helpers.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "data/g.h"
 #include "data/prefs.h"
 #include "support/test_world.h"
@@ -74,23 +76,56 @@ TEST_F(Store, LevelTable) {
 TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
   LogCapture log;
   struct Case {
-    const char* saved;
-    int money;
+    std::string saved;
+    int money, gems;
+    bool keptAside;
   };
-  for (const Case& c : {Case{R"({"keys":["Money","Gem"],"values":[40]})", 40}, Case{"{not json", 0},
-                        Case{R"({"keys":["Money","Money"],"values":[1,9]})", 9}}) {
-    SCOPED_TRACE(c.saved);
+  const Case cases[] = {
+      {R"({"keys":["Money","Gem"],"values":[40]})", 40, 0, true},
+      {"{not json", 0, 0, true},
+      {R"({"keys":["Money","Money"],"values":[1,9]})", 9, 0, false},
+      {R"({"keys":["Money"],"values":[777)", 777, 0, true},
+      {R"({"keys":["Money","Gem"],"values":[4294967296,-5000000000]})", INT_MAX, INT_MIN, true},
+      {R"({"keys":["Money","Gem"],"values":[12,1e400]})", 12, 0, true},
+      {R"({"keys":["Money","Gem"],"values":[5,)" + std::string(200000, '['), 5, 0, true},
+      {R"({"keys":["Gem",3,"Money"],"values":[2,"x",6]})", 0, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved.substr(0, 60));
     prefs().DeleteAll();
     prefs().SetString(G::DATA_CENTER, c.saved);
     DataCenter dc;
     ASSERT_TRUE(dc.Load(w.engine()).ok());
     EXPECT_EQ(dc.GetMoney(), c.money);
+    EXPECT_EQ(dc.GetItemAmount("Gem"), c.gems);
+    EXPECT_EQ(prefs().GetString("data_center_unreadable", "none"), c.keptAside ? c.saved : "none");
   }
-  prefs().SetString(G::DATA_CENTER, "{not json");
-  DataCenter dc;
-  ASSERT_TRUE(dc.Load(w.engine()).ok());
-  EXPECT_EQ(prefs().GetString("data_center_unreadable"), "{not json");
-  EXPECT_TRUE(log.Contains("kept under \"data_center_unreadable\""));
+  // A later unreadable text never replaces one kept before it; the same one is kept once.
+  prefs().DeleteAll();
+  for (const char* text : {"{first", "{second", "{first"}) {
+    prefs().SetString(G::DATA_CENTER, text);
+    ASSERT_TRUE(DataCenter{}.Load(w.engine()).ok());
+  }
+  EXPECT_EQ(prefs().GetString("data_center_unreadable"), "{first");
+  EXPECT_EQ(prefs().GetString("data_center_unreadable_2"), "{second");
+  EXPECT_FALSE(prefs().HasKey("data_center_unreadable_3"));
+  EXPECT_TRUE(log.Contains("kept under \"data_center_unreadable_2\""));
+}
+
+TEST_F(Store, TheLevelTableRefusesNumbersThatDoNotFit) {
+  LogCapture quiet;
+  for (const char* text : {R"({"levels": [{"id": 10000000000}], "adsConfig": {"retryAdSeq": []}})",
+                           R"({"levels": [], "adsConfig": {"retryAdSeq": [1e400]}})",
+                           R"({"levels": [], "adsConfig": {"retryAdSeq": [1, -3000000000]}})"}) {
+    SCOPED_TRACE(text);
+    w.AddResource("game_data", text);
+    const fw::Status s = DataCenter{}.Load(w.engine());
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("game_data"), std::string::npos) << s.message();
+  }
+  w.AddResource("game_data", "{\"levels\": " + std::string(200000, '[') + "]}");
+  EXPECT_NE(DataCenter{}.Load(w.engine()).message().find("nested deeper than 64"),
+            std::string::npos);
 }
 
 TEST_F(Store, MissingOrBrokenGameDataIsAnError) {

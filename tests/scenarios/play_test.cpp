@@ -1,5 +1,7 @@
 // The play scene from boot: phases, the start of the run, steering, progress, levels and money,
 // through headless runs of the real game with a scripted pointer.
+#include <sqlite3.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +143,35 @@ TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
     EXPECT_EQ(r.Prefs("CameraType"), std::vector<fw::Json>{cameraType});
     ASSERT_TRUE(r.ValueAt(name, "position", 10).has_value());
     EXPECT_FALSE(r.ValueAt(name, "position", 10)->is_null());
+  }
+}
+
+// A stored level the game cannot play as it is (edited by hand, written by another build) is
+// clamped into range, and the stored value is kept aside rather than overwritten.
+TEST(PlayScene, StoredLevelsOutOfRangeAreClampedAndKept) {
+  struct Case {
+    const char* sql;  // the stored value, as SQLite text
+    const char* kept;
+    int played;
+  };
+  for (const Case& c : {Case{"-2147483648", "-2147483648", 1},
+                        Case{"1099511627776", "1099511627776", 1000000}, Case{"'ten'", "ten", 1}}) {
+    SCOPED_TRACE(c.sql);
+    const std::string data = FreshDataDir("stored-level");
+    fw::Preferences::Open(fw::PreferencesFileIn(data))->SetInt("Level", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fw::PreferencesFileIn(data).c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        std::string("UPDATE prefs SET value = ") + c.sql + " WHERE key = 'Level'";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const Outcome r = Play(data, "--frames 10", "", "GameManager.curLevel");
+    ASSERT_EQ(r.code, 0) << r.err;
+    fw::Json played;
+    for (const auto& l : r.lines)
+      if (l["kind"] == "field" && l["name"] == "curLevel") played = l["value"];
+    EXPECT_EQ(played, fw::Json(c.played)) << r.err;
+    EXPECT_EQ(r.Prefs("Level_unreadable"), std::vector<fw::Json>{c.kept});
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/anim/detail/controller.h"
+#include "platform/core/text.h"
 
 namespace fw {
 
@@ -19,12 +20,7 @@ namespace {
 constexpr double kSlack = 1e-6;
 
 bool ReadWhole(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
+  return ReadRegularFile(file, out).ok();  // never a pipe or a device, which could keep us waiting
 }
 
 std::string Shown(const std::filesystem::path& file) {
@@ -333,7 +329,7 @@ std::shared_ptr<const Controller> AnimationModule::LoadController(Engine& engine
       entry.error = "anim: " + s.message();
     } else if (!ReadWhole(file, text)) {
       entry.error = "anim: controller '" + path + "': no file " + Shown(file);
-    } else if (Json doc = Json::parse(text, nullptr, false); doc.is_discarded()) {
+    } else if (Json doc; !ParseJsonText(text, doc, kRecordJsonDepth).ok()) {
       entry.error = "anim: " + Shown(file) + ": malformed JSON";
     } else {
       auto c = std::make_shared<Controller>();

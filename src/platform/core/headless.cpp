@@ -1,16 +1,16 @@
 #include "platform/core/headless.h"
 
+#include <cmath>
+
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 
 namespace fw {
 
 Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
   Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return Status::Error(std::string("input script: malformed JSON: ") + e.what());
-  }
+  if (Status s = ParseJsonText(text, doc, kRecordJsonDepth); !s.ok())
+    return Status::Error("input script: " + s.message());
   if (!doc.is_array()) return Status::Error("input script: expected a list of steps");
   out.clear();
   for (size_t i = 0; i < doc.size(); ++i) {
@@ -41,7 +41,10 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
         step.kind = Step::Kind::Up;
       else
         return Status::Error(where + "unknown key '" + key + "' (down, move, up or tap)");
-      if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+      auto pixel = [](const Json& v) {
+        return v.is_number() && std::abs(v.get<double>()) <= 1e7;  // far off any screen, finite
+      };
+      if (!value.is_array() || value.size() != 2 || !pixel(value[0]) || !pixel(value[1]))
         return Status::Error(where + "\"" + key + "\" takes [x, y] in screen pixels");
       step.position = {value[0].get<float>(), value[1].get<float>()};
     }
@@ -132,7 +135,8 @@ void Trace::Line(Json line) {
   out["frame"] = engine_.time().frameCount;
   out["time"] = detail::FloatJson(static_cast<float>(engine_.time().time));
   for (auto& [k, v] : line.items()) out[k] = v;
-  out_ << out.dump() << '\n';
+  // Logged text and preference values may hold any bytes: the trace stays valid UTF-8 JSON.
+  out_ << out.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 void Trace::FrameEnded(Engine& engine) {

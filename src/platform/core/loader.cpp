@@ -18,11 +18,9 @@
 //               template's root; the template is read and copied into it the first time it is
 //               active in the hierarchy. It starts inactive unless it says "active": true.
 // Keys starting with "//" are comments. Positions, rotations (Euler degrees) and scales are local.
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 
 namespace fw {
 
@@ -116,6 +114,9 @@ class SceneBuilder final : public ReadContext {
 
   GameObject& Build(const Json& spec, Transform* parent) {
     if (!spec.is_object()) Fail("an object is a JSON object, got " + detail::JsonKind(spec));
+    // Building recurses per level of children: a bound keeps any file from exhausting the stack.
+    if (++depth_ > kMaxObjectDepth)
+      Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     auto name = spec.find("name");
     const bool instance = spec.contains("template");
     const bool lazy = instance && IsLazy(spec);
@@ -134,6 +135,7 @@ class SceneBuilder final : public ReadContext {
     objectPath_ = g.path();
     ReadObjectKeys(g, spec, instance, lazy);
     objectPath_ = outerPath;
+    --depth_;
     if (lazy) {
       detail::LazyContents& l = *g.lazy_;
       l.hasTag = spec.contains("tag");
@@ -335,6 +337,8 @@ class SceneBuilder final : public ReadContext {
   std::vector<Pending> pending_;
   std::string objectPath_;
   std::string field_;
+  int depth_ = 0;
+  static constexpr int kMaxObjectDepth = 256;
 };
 
 namespace {
@@ -346,22 +350,15 @@ std::string DisplayPath(const std::filesystem::path& p) {
 }
 
 bool ReadFile(const std::filesystem::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
+  return ReadRegularFile(p, out).ok();
 }
 
 Status ParseJson(const std::filesystem::path& file, Json& out) {
   std::string text;
-  if (!ReadFile(file, text)) return Status::Error(DisplayPath(file) + ": cannot be read");
-  try {
-    out = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return Status::Error(DisplayPath(file) + ": malformed JSON: " + e.what());
-  }
+  if (Status s = ReadRegularFile(file, text); !s.ok())
+    return Status::Error(DisplayPath(file) + ": cannot be read (" + s.message() + ")");
+  if (Status s = ParseJsonText(text, out, kSceneJsonDepth); !s.ok())
+    return Status::Error(DisplayPath(file) + ": " + s.message());
   return Status::Ok();
 }
 

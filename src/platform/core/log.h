@@ -27,4 +27,8 @@ class Log {
   static void SetQuiet(bool quiet);
 };
 
+/// `text` with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD, for
+/// the log file and traces, which must read as text whatever was logged.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace fw

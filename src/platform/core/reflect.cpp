@@ -2,7 +2,9 @@
 #include "platform/core/reflect.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/log.h"
 
@@ -41,6 +43,13 @@ Json FloatJson(float f) {
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
   *end = '\0';
   return std::strtod(buf, nullptr);
+}
+
+float ToFloat(const Json& number, ReadContext& c) {
+  const double d = number.get<double>();
+  if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+    c.Fail("the number " + number.dump() + " is beyond the range of a float");
+  return static_cast<float>(d);
 }
 
 Color ParseHexColor(std::string_view text, bool& ok) {

@@ -25,6 +25,7 @@
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -33,6 +34,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -179,6 +181,8 @@ concept RemappableField = requires(F& f, const RemapTable& r) {
 namespace detail {
 std::string JsonKind(const Json& v);
 Json FloatJson(float f);
+/// A JSON number as a float; bad data when it lies beyond a float's range (it would be infinite).
+float ToFloat(const Json& number, ReadContext& c);
 Color ParseHexColor(std::string_view text, bool& ok);
 std::string TypeNameOf(const Object& o);
 Component* FindComponentByTypeName(GameObject& g, std::string_view type);
@@ -199,6 +203,13 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldCodec<I>
   static Json Write(I v) { return v; }
   static void Read(I& v, const Json& j, ReadContext& c) {
     if (!j.is_number_integer()) c.Fail("expected a whole number, got " + detail::JsonKind(j));
+    // Never wrapped into the field: a number that does not fit it is bad data.
+    const bool fits = j.is_number_unsigned() ? std::in_range<I>(j.get<uint64_t>())
+                                             : std::in_range<I>(j.get<int64_t>());
+    if (!fits)
+      c.Fail("the number " + j.dump() + " does not fit (" +
+             std::to_string(std::numeric_limits<I>::min()) + " to " +
+             std::to_string(std::numeric_limits<I>::max()) + ")");
     v = j.get<I>();
   }
 };
@@ -208,7 +219,7 @@ struct FieldCodec<float> {
   static Json Write(float v) { return detail::FloatJson(v); }
   static void Read(float& v, const Json& j, ReadContext& c) {
     if (!j.is_number()) c.Fail("expected a number, got " + detail::JsonKind(j));
-    v = j.get<float>();
+    v = detail::ToFloat(j, c);
   }
 };
 
@@ -243,7 +254,7 @@ inline void ReadFloats(float* out, size_t n, const Json& j, ReadContext& c, cons
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number())
       c.Fail(std::string("expected ") + what + ", got " + JsonKind(j[i]) + " inside");
-    out[i] = j[i].get<float>();
+    out[i] = ToFloat(j[i], c);
   }
 }
 }  // namespace detail
@@ -410,11 +421,25 @@ struct FieldCodec<Binding> {
   }
 };
 
+// Defined in the class: clang 14 cannot match out-of-line members of a constrained specialization.
 template <Record T>
 struct FieldCodec<T> {
-  static Json Write(const T& v);
-  static void Read(T& v, const Json& j, ReadContext& c);
-  static void Remap(T& v, const RemapTable& r);
+  static Json Write(const T& v) {
+    Json out = Json::object();
+    for (const auto& f : TypeOf<T>().fields) out[f.name] = f.write(&v);
+    return out;
+  }
+  static void Read(T& v, const Json& j, ReadContext& c) {
+    if (!j.is_object()) c.Fail("expected an object, got " + detail::JsonKind(j));
+    // Missing members keep their defaults; unknown ones are ignored, as records travel between
+    // versions of the game.
+    for (const auto& f : TypeOf<T>().fields)
+      if (auto it = j.find(f.name); it != j.end()) f.read(&v, *it, c);
+  }
+  static void Remap(T& v, const RemapTable& r) {
+    for (const auto& f : TypeOf<T>().fields)
+      if (f.remap) f.remap(&v, r);
+  }
 };
 
 // ---- the table builder ------------------------------------------------------------------------
@@ -443,6 +468,17 @@ class TypeBuilder {
       };
     }
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// The field declared last must be above zero when data sets it (a length that is divided by).
+  TypeBuilder& Positive() {
+    FieldInfo& f = info_.fields.back();
+    f.read = [read = std::move(f.read)](void* o, const Json& j, ReadContext& c) {
+      if (!j.is_number() || !(j.get<double>() > 0))
+        c.Fail("expected a number above 0, got " + j.dump());
+      read(o, j, c);
+    };
     return *this;
   }
 
@@ -539,28 +575,6 @@ const TypeInfo& TypeOf() {
     return i;
   }();
   return info;
-}
-
-template <Record T>
-Json FieldCodec<T>::Write(const T& v) {
-  Json out = Json::object();
-  for (const auto& f : TypeOf<T>().fields) out[f.name] = f.write(&v);
-  return out;
-}
-
-template <Record T>
-void FieldCodec<T>::Read(T& v, const Json& j, ReadContext& c) {
-  if (!j.is_object()) c.Fail("expected an object, got " + detail::JsonKind(j));
-  // Missing members keep their defaults; unknown ones are ignored, as records travel between
-  // versions of the game.
-  for (const auto& f : TypeOf<T>().fields)
-    if (auto it = j.find(f.name); it != j.end()) f.read(&v, *it, c);
-}
-
-template <Record T>
-void FieldCodec<T>::Remap(T& v, const RemapTable& r) {
-  for (const auto& f : TypeOf<T>().fields)
-    if (f.remap) f.remap(&v, r);
 }
 
 /// Every component type the scene loader can create, by name.

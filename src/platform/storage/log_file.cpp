@@ -1,5 +1,6 @@
-// The log file beside the preference store: every log line, appended with its UTC time, flushed
-// line by line so a crash loses nothing that was logged before it.
+// The log file beside the preference store: every log line, appended with its UTC time, written
+// line by line so a crash loses nothing that was logged before it. Bytes that are not UTF-8 are
+// replaced, so the file always reads as text.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,23 +15,34 @@
 
 namespace fw {
 
-std::unique_ptr<LogFile> LogFile::Open(const std::filesystem::path& file) {
-  // Created by hand first: std::ofstream cannot ask for user-only permissions.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+bool LogFile::OpenFile() {
+  const int fd = ::open(file_.c_str(),
+                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
-    Log::Error("log: cannot write " + file.string() + ": " + std::strerror(errno));
-    return nullptr;
+    Log::Error("log: cannot write " + file_.string() + ": " +
+               (errno == ELOOP ? std::string("it is a symbolic link, which is not followed")
+                               : std::string(std::strerror(errno))));
+    return false;
   }
-  ::close(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Log::Error("log: cannot write " + file_.string() + ": it is not a regular file");
+    return false;
+  }
+  ::fchmod(fd, 0600);  // it holds preference values and paths: the user's only
+  fd_ = fd;
+  size_ = st.st_size;
+  return true;
+}
+
+std::unique_ptr<LogFile> LogFile::Open(const std::filesystem::path& file, int64_t maxBytes) {
   auto log = std::unique_ptr<LogFile>(new LogFile());
-  log->out_.open(file, std::ios::app);
-  if (!log->out_) {
-    Log::Error("log: cannot write " + file.string());
-    return nullptr;
-  }
+  log->file_ = file;
+  log->maxBytes_ = maxBytes;
+  if (!log->OpenFile()) return nullptr;
   LogFile* self = log.get();
   log->sink_ = Log::AddSink([self](LogLevel level, std::string_view line) {
-    if (!self->out_) return;
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -39,14 +51,33 @@ std::unique_ptr<LogFile> LogFile::Open(const std::filesystem::path& file) {
     const char* prefix = level == LogLevel::Error     ? "error: "
                          : level == LogLevel::Warning ? "warning: "
                                                       : "";
-    self->out_ << stamp << prefix << line << '\n';
-    self->out_.flush();
+    self->Append(std::string(stamp) + prefix + ValidUtf8(line) + '\n');
   });
   return log;
 }
 
+void LogFile::Append(std::string_view text) {
+  if (fd_ < 0) return;
+  if (size_ > 0 && size_ + static_cast<int64_t>(text.size()) > maxBytes_) {
+    // The older half goes to "<file>.1"; the one there before is dropped.
+    ::close(fd_);
+    fd_ = -1;
+    std::error_code ec;
+    std::filesystem::rename(file_, file_.string() + ".1", ec);
+    if (!OpenFile()) return;
+  }
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a full disk: the line is lost, the game goes on
+    done += static_cast<size_t>(n);
+    size_ += n;
+  }
+}
+
 LogFile::~LogFile() {
   Log::RemoveSink(sink_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace fw

@@ -1,5 +1,5 @@
-// The preference store on SQLite: opening (and moving aside what cannot be opened), the
-// in-memory values, and the durable flush.
+// The preference store on SQLite: opening (moving aside only what is damaged), the in-memory
+// values, and the durable flush.
 //
 // The file holds one table, prefs(key TEXT PRIMARY KEY, value), and SQLite's application_id names
 // it as ours, so another program's database in its place is moved aside rather than adopted. Each
@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -25,6 +26,10 @@ namespace {
 
 constexpr int32_t kApplicationId = 0x46577950;  // "FWyP"
 constexpr int kSchemaVersion = 1;
+// Long enough for another program's short transaction (a backup tool copying the file) to end;
+// a retry in the middle of play waits less, as the frame is waiting on it.
+constexpr int kBusyWaitAtStartMs = 2000;
+constexpr int kBusyWaitLaterMs = 100;
 
 /// The damaged-file name for `file`: "<file>.damaged-<UTC time>", with a counter if taken.
 std::filesystem::path AsideName(const std::filesystem::path& file) {
@@ -41,20 +46,57 @@ std::filesystem::path AsideName(const std::filesystem::path& file) {
   return name;
 }
 
-/// Creates the folder (user only) and the file, empty, with mode 0600; tightens an existing one.
-Status PrepareFile(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto dir = file.parent_path();
-  if (!dir.empty() && !std::filesystem::exists(dir, ec)) {
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return Status::Error("cannot create the folder " + dir.string() + ": " + ec.message());
-    ::chmod(dir.c_str(), 0700);
+/// Why a store could not be opened: whether the file itself is at fault decides whether it is
+/// moved aside (damaged) or left exactly as it is (unavailable for now).
+enum class Failure { None, Damaged, Unavailable };
+
+struct Outcome {
+  Failure failure = Failure::None;
+  std::string message;
+  bool ok() const { return failure == Failure::None; }
+  static Outcome Ok() { return {}; }
+  static Outcome Damaged(std::string m) { return {Failure::Damaged, std::move(m)}; }
+  static Outcome Unavailable(std::string m) { return {Failure::Unavailable, std::move(m)}; }
+};
+
+/// The player's words for an error that keeps changes off the disk.
+std::string Reason(int sqliteCode, int systemErrno, const std::string& message) {
+  if (systemErrno == ENOSPC || systemErrno == EFBIG || systemErrno == EDQUOT ||
+      (sqliteCode & 0xff) == SQLITE_FULL)
+    return "the disk is full";
+  if (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM ||
+      (sqliteCode & 0xff) == SQLITE_READONLY)
+    return "the save file is read-only";
+  if ((sqliteCode & 0xff) == SQLITE_BUSY || (sqliteCode & 0xff) == SQLITE_LOCKED)
+    return "the save file is in use by another program";
+  return message;
+}
+
+/// A symbolic link at the store or one of SQLite's files beside it; empty when there is none.
+std::string LinkAt(const std::filesystem::path& file) {
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    const std::string name = file.string() + side;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return name;
   }
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return Status::Error("cannot open " + file.string() + ": " + std::strerror(errno));
-  ::fchmod(fd, 0600);
+  return {};
+}
+
+/// Creates the file, empty, with mode 0600 (never following a link), or tightens an existing one.
+Outcome PrepareFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    const int e = errno;
+    const std::string m = "cannot open " + file.string() + ": " + std::strerror(e);
+    // A folder in the store's place can never become the store; it is kept whole by the move.
+    return e == EISDIR ? Outcome::Damaged(m) : Outcome::Unavailable(Reason(0, e, m));
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) ::fchmod(fd, 0600);
   ::close(fd);
-  return Status::Ok();
+  if (!regular) return Outcome::Damaged(file.string() + " is not a regular file");
+  return Outcome::Ok();
 }
 
 }  // namespace
@@ -71,64 +113,101 @@ struct Preferences::Database {
   }
 
   std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+  int Code() const { return db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM; }
 
-  Status Exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return Status::Ok();
-    std::string text = message ? message : Error();
-    sqlite3_free(message);
-    return Status::Error(text);
+  /// The last error, sorted: corrupt and not-a-database are the file's fault; the rest (busy,
+  /// locked, read-only, full, input/output) are the machine's, for now.
+  Outcome Failed(const std::string& what = {}) const {
+    // SQLite keeps the system's error only for some failures; a write past a full disk or a file
+    // size limit leaves it in errno, which nothing has touched since the failed call.
+    const int errnoNow = errno;
+    const int code = Code();
+    const std::string m = what.empty() ? Error() : what + ": " + Error();
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+      return Outcome::Damaged(m);
+    const int system = db && sqlite3_system_errno(db) != 0 ? sqlite3_system_errno(db) : errnoNow;
+    return Outcome::Unavailable(Reason(code, system, m));
+  }
+
+  Outcome Exec(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return Outcome::Ok();
+    return Failed();
   }
 
   /// The first column of the first row of `sql` as text (pragmas).
-  Status QueryText(const char* sql, std::string& out) {
+  Outcome QueryText(const char* sql, std::string& out) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return Status::Error(Error());
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return Failed();
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
       const auto* text = sqlite3_column_text(stmt, 0);
       out = text ? reinterpret_cast<const char*>(text) : "";
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Status::Error(Error());
-    return Status::Ok();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Failed();
+    return Outcome::Ok();
   }
 
   /// Opens and checks the file, creating the schema in an empty one, and loads every value.
-  Status Open(const std::filesystem::path& file,
-              std::map<std::string, Value, std::less<>>& values) {
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-      return Status::Error(Error());
+  /// Read-only: nothing is created or changed, and no statements for writing are made.
+  /// `asIs`: read-only and without any locking or write-ahead log, as a file on a read-only disk
+  /// is read; only right when no -wal file holds anything the database itself does not.
+  Outcome Open(const std::filesystem::path& file, Values& values, bool readOnly, int busyMs,
+               bool asIs = false) {
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOFOLLOW | (asIs ? SQLITE_OPEN_URI : 0);
+    std::string name = file.string();
+    if (asIs) {
+      std::string uri = "file:";
+      for (char c : name) {
+        if (c == '%' || c == '?' || c == '#') {
+          char hex[4];
+          std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+          uri += hex;
+        } else {
+          uri += c;
+        }
+      }
+      name = uri + "?immutable=1";
+    }
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failed();
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);  // another copy of the game flushing at the same moment
+    sqlite3_busy_timeout(db, busyMs);
     // Only reads until the file is known to be ours: another program's database is left as it was.
     std::string check;
-    if (Status s = QueryText("PRAGMA quick_check", check); !s.ok()) return s;
-    if (check != "ok") return Status::Error("the integrity check failed: " + check);
+    if (Outcome o = QueryText("PRAGMA quick_check", check); !o.ok()) return o;
+    if (check != "ok") return Outcome::Damaged("the integrity check failed: " + check);
 
     std::string app, tables;
-    if (Status s = QueryText("PRAGMA application_id", app); !s.ok()) return s;
-    if (Status s = QueryText("SELECT count(*) FROM sqlite_schema", tables); !s.ok()) return s;
-    if (app == "0" && tables == "0") {
+    if (Outcome o = QueryText("PRAGMA application_id", app); !o.ok()) return o;
+    if (Outcome o = QueryText("SELECT count(*) FROM sqlite_schema", tables); !o.ok()) return o;
+    const bool empty = app == "0" && tables == "0";
+    if (empty && !readOnly) {
       const std::string create =
           "BEGIN IMMEDIATE;"
           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
           "PRAGMA application_id=" +
           std::to_string(kApplicationId) +
           ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-      if (Status s = Exec(create.c_str()); !s.ok()) return s;
-    } else if (app != std::to_string(kApplicationId)) {
-      return Status::Error("it is not a preference store (application id " + app + ")");
+      if (Outcome o = Exec(create.c_str()); !o.ok()) {
+        (void)Exec("ROLLBACK");
+        return o;
+      }
+    } else if (!empty && app != std::to_string(kApplicationId)) {
+      return Outcome::Damaged("it is not a preference store (application id " + app + ")");
     }
-    std::string mode;
-    if (Status s = QueryText("PRAGMA journal_mode=WAL", mode); !s.ok()) return s;
-    if (mode != "wal")
-      return Status::Error("the journal cannot be switched to WAL (it is '" + mode + "')");
-    if (Status s = Exec("PRAGMA synchronous=FULL"); !s.ok()) return s;
+    if (!readOnly) {
+      std::string mode;
+      if (Outcome o = QueryText("PRAGMA journal_mode=WAL", mode); !o.ok()) return o;
+      if (mode != "wal")
+        return Outcome::Unavailable("the journal cannot be switched to WAL (it is '" + mode + "')");
+      if (Outcome o = Exec("PRAGMA synchronous=FULL"); !o.ok()) return o;
+    }
+    if (empty && readOnly) return Outcome::Ok();  // nothing in it yet, and no table to read
 
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK)
-      return Status::Error(Error());
+      return Failed();
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
       const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -153,7 +232,8 @@ struct Preferences::Database {
       }
     }
     sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return Status::Error(Error());
+    if (rc != SQLITE_DONE) return Failed();
+    if (readOnly) return Outcome::Ok();
 
     if (sqlite3_prepare_v2(db,
                            "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
@@ -161,18 +241,19 @@ struct Preferences::Database {
                            -1, &upsert, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) !=
             SQLITE_OK)
-      return Status::Error(Error());
-    return Status::Ok();
+      return Failed();
+    return Outcome::Ok();
   }
 
-  Status Run(sqlite3_stmt* stmt) {
+  Outcome Run(sqlite3_stmt* stmt) {
     const int rc = sqlite3_step(stmt);
+    Outcome o = rc == SQLITE_DONE ? Outcome::Ok() : Failed();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    return rc == SQLITE_DONE ? Status::Ok() : Status::Error(Error());
+    return o;
   }
 
-  Status Put(const std::string& key, const Value& value) {
+  Outcome Put(const std::string& key, const Value& value) {
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (const auto* i = std::get_if<int64_t>(&value)) {
       sqlite3_bind_int64(upsert, 2, *i);
@@ -185,7 +266,7 @@ struct Preferences::Database {
     return Run(upsert);
   }
 
-  Status Remove(const std::string& key) {
+  Outcome Remove(const std::string& key) {
     sqlite3_bind_text(remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return Run(remove);
   }
@@ -205,18 +286,30 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
   auto prefs = std::unique_ptr<Preferences>(new Preferences(engine));
   prefs->file_ = file;
   const std::string where = "preferences: " + file.string();
+  if (const std::string link = LinkAt(file); !link.empty()) {
+    prefs->RunUnsaved(link + " is a symbolic link, which is not followed", std::nullopt);
+    return prefs;
+  }
+  if (!file.parent_path().empty()) {
+    if (Status s = MakeDataFolder(file.parent_path()); !s.ok()) {
+      prefs->RunUnsaved(s.message(), std::nullopt);
+      return prefs;
+    }
+  }
+  Outcome o;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Status s = PrepareFile(file);
+    o = PrepareFile(file);
     auto db = std::make_unique<Database>();
-    if (s.ok()) s = db->Open(file, prefs->values_);
-    if (s.ok()) {
+    if (o.ok()) o = db->Open(file, prefs->values_, false, kBusyWaitAtStartMs);
+    if (o.ok()) {
       prefs->db_ = std::move(db);
       return prefs;
     }
     db.reset();
     prefs->values_.clear();
-    if (attempt == 1 || !std::filesystem::exists(file)) {
-      Log::Error(where + ": " + s.message() + "; keeping preferences in memory for this run");
+    if (o.failure == Failure::Unavailable) break;
+    if (attempt == 1) {
+      prefs->RunUnsaved(o.message, std::nullopt);
       return prefs;
     }
     // Never written over: the player (or support) may still want what is in it.
@@ -224,8 +317,9 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-      Log::Error(where + " cannot be read (" + s.message() + ") nor moved aside (" + ec.message() +
-                 "); keeping preferences in memory for this run");
+      prefs->RunUnsaved(
+          "it cannot be read (" + o.message + ") nor moved aside (" + ec.message() + ")",
+          std::nullopt);
       return prefs;
     }
     for (const char* side : {"-wal", "-shm", "-journal"}) {
@@ -233,10 +327,70 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
       if (std::filesystem::exists(file.string() + side, sideEc))
         std::filesystem::rename(file.string() + side, aside.string() + side, sideEc);
     }
-    Log::Error(where + " cannot be read (" + s.message() + "); moved aside to " + aside.string() +
+    Log::Error(where + " cannot be read (" + o.message + "); moved aside to " + aside.string() +
                " and starting with fresh preferences");
   }
+  // Not the file's fault: leave it exactly as it is, and read what can be read from it. A store
+  // that is busy would keep us waiting again, so it is not read twice.
+  std::optional<Values> read;
+  if (o.message != Reason(SQLITE_BUSY, 0, {}) && std::filesystem::exists(file)) {
+    Values values;
+    if (Database().Open(file, values, true, kBusyWaitLaterMs).ok()) {
+      read = std::move(values);
+    } else {
+      // A write-ahead log needs its index file, which a read-only folder or a full disk may not
+      // let SQLite make. Without a log there is nothing the database file lacks: read it as is.
+      std::error_code ec;
+      const auto wal = std::filesystem::file_size(file.string() + "-wal", ec);
+      values.clear();
+      if ((ec || wal == 0) && Database().Open(file, values, true, 0, true).ok())
+        read = std::move(values);
+    }
+  }
+  prefs->RunUnsaved(o.message, std::move(read));
   return prefs;
+}
+
+void Preferences::RunUnsaved(const std::string& reason, std::optional<Values> read) {
+  unsaved_ = true;
+  values_ = read ? *read : Values{};
+  readAtStart_ = std::move(read);
+  Log::Error("preferences: " + file_.string() + ": " + reason +
+             (readAtStart_ ? "; playing on from the values read, nothing is written until it can "
+                             "be saved again"
+                           : "; playing on with the defaults, and nothing is written to it in "
+                             "this run"));
+  SetProblem(reason);
+}
+
+bool Preferences::Reopen() {
+  if (!readAtStart_) return false;
+  if (!LinkAt(file_).empty()) return false;
+  auto db = std::make_unique<Database>();
+  Values now;
+  if (!PrepareFile(file_).ok() || !db->Open(file_, now, false, kBusyWaitLaterMs).ok()) return false;
+  if (now != *readAtStart_) {
+    // Someone else wrote it after we read it: what we hold is not the whole of it.
+    Log::Error("preferences: " + file_.string() +
+               " changed since it was read; it is not written over in this run");
+    readAtStart_.reset();
+    return false;
+  }
+  db_ = std::move(db);
+  readAtStart_.reset();
+  unsaved_ = false;
+  Log::Info("preferences: " + file_.string() + " can be written again");
+  return true;
+}
+
+void Preferences::SetProblem(const std::string& reason) {
+  problem_ = reason;
+}
+
+std::optional<std::string> Preferences::TakeSaveProblemNotice() {
+  if (problem_.empty() || problemNoticed_) return std::nullopt;
+  problemNoticed_ = true;
+  return problem_;
 }
 
 Preferences& Preferences::Of(Engine& engine) {
@@ -250,6 +404,14 @@ bool Preferences::persistent() const {
   return db_ != nullptr;
 }
 
+bool Preferences::GetInt64(std::string_view key, int64_t& out) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  const auto* v = std::get_if<int64_t>(&it->second);
+  if (v) out = *v;
+  return v != nullptr;
+}
+
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
   auto it = values_.find(key);
   if (it == values_.end()) return defaultValue;
@@ -257,6 +419,20 @@ int Preferences::GetInt(std::string_view key, int defaultValue) const {
   if (!v) return defaultValue;
   // A store edited by hand may hold a wider number than the game writes.
   return static_cast<int>(std::clamp<int64_t>(*v, INT32_MIN, INT32_MAX));
+}
+
+std::string Preferences::Describe(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return {};
+  return std::visit(
+      [](const auto& v) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+          return v;
+        } else {
+          return Json(v).dump();
+        }
+      },
+      it->second);
 }
 
 float Preferences::GetFloat(std::string_view key, float defaultValue) const {
@@ -286,6 +462,7 @@ void Preferences::Write(std::string_view key, Value value) {
   Json shown = std::visit([](const auto& v) { return Json(v); }, value);
   values_.insert_or_assign(k, value);
   pending_.insert_or_assign(k, std::move(value));
+  writtenSinceAttempt_ = true;
   Notify(k, shown);
 }
 
@@ -307,6 +484,7 @@ void Preferences::DeleteKey(std::string_view key) {
   if (it == values_.end()) return;
   values_.erase(it);
   pending_.insert_or_assign(std::string(key), std::nullopt);
+  writtenSinceAttempt_ = true;
   Notify(std::string(key), nullptr);
 }
 
@@ -316,30 +494,39 @@ void Preferences::DeleteAll() {
   values_.clear();
   pending_.clear();
   clearAll_ = true;
+  writtenSinceAttempt_ = true;
   for (const auto& k : keys) Notify(k, nullptr);
 }
 
 Status Preferences::Flush() {
-  if (!db_) {
+  writtenSinceAttempt_ = false;
+  if (!db_ && !unsaved_) {
     pending_.clear();
     clearAll_ = false;
     return Status::Ok();
   }
   if (!dirty()) return Status::Ok();
-  Status s = db_->Exec("BEGIN IMMEDIATE");
-  if (s.ok() && clearAll_) s = db_->Exec("DELETE FROM prefs");
-  for (auto it = pending_.begin(); s.ok() && it != pending_.end(); ++it)
-    s = it->second ? db_->Put(it->first, *it->second) : db_->Remove(it->first);
-  if (s.ok()) s = db_->Exec("COMMIT");
-  if (!s.ok()) {
+  if (!db_ && !Reopen()) return Status::Error("preferences: not saved: " + problem_);
+  Outcome o = db_->Exec("BEGIN IMMEDIATE");
+  if (o.ok() && clearAll_) o = db_->Exec("DELETE FROM prefs");
+  for (auto it = pending_.begin(); o.ok() && it != pending_.end(); ++it)
+    o = it->second ? db_->Put(it->first, *it->second) : db_->Remove(it->first);
+  if (o.ok()) o = db_->Exec("COMMIT");
+  if (!o.ok()) {
     (void)db_->Exec("ROLLBACK");
-    Log::Error("preferences: " + file_.string() + ": the flush failed (" + s.message() +
+    Log::Error("preferences: " + file_.string() + ": the flush failed (" + o.message +
                "); the changes are kept for the next flush");
-    return Status::Error("preferences: flush failed: " + s.message());
+    SetProblem(o.message);
+    return Status::Error("preferences: flush failed: " + o.message);
   }
   pending_.clear();
   clearAll_ = false;
+  problem_.clear();
   return Status::Ok();
+}
+
+void Preferences::FrameEnded(Engine&) {
+  if (writtenSinceAttempt_) (void)Flush();  // a failure is logged and kept for the next write
 }
 
 }  // namespace fw

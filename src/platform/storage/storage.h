@@ -1,15 +1,24 @@
-// Player data on disk: the preference store and the log file beside it.
+// Player data on disk: the preference store, the log file beside it, and the lock that keeps the
+// data folder to one running copy of the game.
 //
 // Preferences are ints, floats and strings by key. Reads and writes go to memory at once; Flush
 // writes every change since the last flush to the store file in one durable SQLite transaction,
-// so a process killed at any moment leaves the values of the last completed flush. Keys and values
-// are always bound parameters, never part of the SQL text.
+// so a process killed at any moment leaves the values of the last completed flush. As an engine
+// module the store also flushes at the end of every frame in which something was written, so no
+// write waits longer than its own frame to reach the disk. Keys and values are always bound
+// parameters, never part of the SQL text.
 //
-// The store file is created readable and writable by the user only. A file that cannot be read
-// as a store (garbage, a damaged database, another program's database, no permission) is never
-// written over: it is renamed beside itself ("preferences.sqlite.damaged-<time>"), the move is
-// logged, and the game starts with a fresh store. If even the rename fails, the store keeps its
-// values in memory for this run and says so in the log.
+// What happens to a store file that cannot be used depends on why:
+// - Damaged (SQLite reports it corrupt or not a database, the integrity check fails, or it is
+//   another program's database): it is never written over but renamed beside itself
+//   ("preferences.sqlite.damaged-<time>"), the move is logged, and a fresh store starts.
+// - Unavailable (locked by another program, read-only, on a full disk, not openable): nothing is
+//   moved and nothing is written over. The game plays on from the values that could be read (or
+//   the defaults), and each later write tries again to save; a write goes through only if the
+//   file still holds exactly what was read at start, so a store that lost values is never written
+//   over one that has them. A store whose values could not be read at all is not written this run.
+// - A symbolic link in the store's place is not followed: nothing outside the folder is touched.
+// In each case saveProblem() says why progress is not being saved, for the player to be told.
 //
 // Journal mode WAL with synchronous=FULL: a commit appends to the write-ahead log and syncs that
 // one file, which makes the flush durable against power loss at one fsync per flush. The rollback
@@ -18,7 +27,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,8 +42,8 @@ namespace fw {
 
 class Preferences final : public EngineModule {
  public:
-  /// Opens the store at `file` (creating it and its folder, for the user only). Writes are
-  /// reported to `engine`, when given, for traces. Never fails: see the header comment.
+  /// Opens the store at `file` (creating it, and its folder if missing, for the user only).
+  /// Writes are reported to `engine`, when given, for traces. Never fails: see the header comment.
   static std::unique_ptr<Preferences> Open(const std::filesystem::path& file,
                                            Engine* engine = nullptr);
   /// A store without a file, for tests and tools; Flush succeeds and keeps nothing.
@@ -48,7 +56,12 @@ class Preferences final : public EngineModule {
   Preferences& operator=(const Preferences&) = delete;
 
   /// The int at `key`, or `defaultValue` when there is none or it holds another kind of value.
+  /// A stored number beyond 32 bits reads as the nearest 32-bit value (GetInt64 has it whole).
   int GetInt(std::string_view key, int defaultValue = 0) const;
+  /// The whole stored integer; false when there is none or the key holds another kind of value.
+  bool GetInt64(std::string_view key, int64_t& out) const;
+  /// The stored value as text whatever its kind (numbers in decimal); empty when there is none.
+  std::string Describe(std::string_view key) const;
   float GetFloat(std::string_view key, float defaultValue = 0) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
   void SetInt(std::string_view key, int value);
@@ -57,48 +70,96 @@ class Preferences final : public EngineModule {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  /// Writes every change since the last flush in one durable commit. On failure (logged) the
-  /// changes stay pending for the next flush.
+  /// Writes every change since the last flush in one durable commit. On failure (logged, and in
+  /// saveProblem()) the changes stay pending for the next flush.
   Status Flush();
+  /// The end of the frame: flushes when something was written since the last attempt.
+  void FrameEnded(Engine& engine) override;
 
   /// The store file; empty for a store in memory.
   const std::filesystem::path& file() const { return file_; }
-  /// False when values live in memory only (InMemory, or a store file that could not be used).
+  /// False when values live in memory only (InMemory, or a store file that cannot be written).
   bool persistent() const;
   /// Changes not yet flushed.
   bool dirty() const { return clearAll_ || !pending_.empty(); }
+  /// Why changes are not reaching the disk ("the disk is full"); empty while they are.
+  const std::string& saveProblem() const { return problem_; }
+  /// The save problem the first time it is asked for in this run, for telling the player once.
+  std::optional<std::string> TakeSaveProblemNotice();
 
  private:
   using Value = std::variant<int64_t, double, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
   struct Database;
 
   explicit Preferences(Engine* engine);
   void Write(std::string_view key, Value value);
   void Notify(const std::string& key, const Json& value);
+  /// Plays on without a writable file; `read` holds what could be read (nullopt: nothing).
+  void RunUnsaved(const std::string& reason, std::optional<Values> read);
+  /// Tries to open the file for writing again; true when it can be written as it was read.
+  bool Reopen();
+  void SetProblem(const std::string& reason);
 
   Engine* engine_;  // not owned; may be null
   std::filesystem::path file_;
   std::unique_ptr<Database> db_;
-  std::map<std::string, Value, std::less<>> values_;
+  Values values_;
   std::map<std::string, std::optional<Value>, std::less<>> pending_;  // nullopt: deleted
   bool clearAll_ = false;
+  bool writtenSinceAttempt_ = false;
+  // Without a writable file: the values as read at start, which the file must still hold before
+  // anything is written to it; nullopt when they could not be read (nothing is written).
+  std::optional<Values> readAtStart_;
+  bool unsaved_ = false;
+  std::string problem_;
+  bool problemNoticed_ = false;
 };
 
-/// Appends every log line, with its UTC time, to a file while alive.
+/// Appends every log line, with its UTC time, to a file while alive. The file is opened without
+/// following a symbolic link and kept for the user only; past `maxBytes` it is renamed to
+/// "<file>.1" (replacing the one before) and a new file starts, so at most two files are kept.
 class LogFile {
  public:
-  /// Opens `file` for appending (created for the user only); nullptr, with a log line saying
-  /// why, when it cannot be written.
-  static std::unique_ptr<LogFile> Open(const std::filesystem::path& file);
+  static constexpr int64_t kDefaultMaxBytes = 1 << 20;
+  /// Opens `file` for appending; nullptr, with a log line saying why, when it cannot be written.
+  static std::unique_ptr<LogFile> Open(const std::filesystem::path& file,
+                                       int64_t maxBytes = kDefaultMaxBytes);
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
  private:
   LogFile() = default;
-  std::ofstream out_;
+  bool OpenFile();
+  void Append(std::string_view text);
+
+  std::filesystem::path file_;
+  int64_t maxBytes_ = kDefaultMaxBytes;
+  int64_t size_ = 0;
+  int fd_ = -1;
   int sink_ = 0;
 };
+
+/// Keeps a data folder to one running copy of the game: an exclusive lock on "fuseway.lock" in
+/// it, held while the object lives (the system drops it when the process ends, however it ends).
+class DataFolderLock {
+ public:
+  /// The lock, or nullptr with `error` saying why (another copy holds it, or it cannot be made).
+  static std::unique_ptr<DataFolderLock> Acquire(const std::filesystem::path& dir,
+                                                 std::string& error);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+ private:
+  DataFolderLock() = default;
+  int fd_ = -1;
+};
+
+/// Creates `dir` and any missing parents, each new one for the user only (0700). A folder that
+/// exists already keeps its mode. An error when it cannot be made or is not a folder.
+Status MakeDataFolder(const std::filesystem::path& dir);
 
 /// The standard store file name inside a data folder.
 inline std::filesystem::path PreferencesFileIn(const std::filesystem::path& dataDir) {

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 
 namespace fw {
 
@@ -327,8 +327,10 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 Tweens& Tweens::Install(Engine& engine) {
   Ease ease = Ease::OutQuad;
   const auto file = engine.assetsDir() / "project.json";
-  if (std::ifstream in(file); in) {
-    const Json doc = Json::parse(in, nullptr, false);
+  // Not a regular file, or no JSON: the app reports that project file itself.
+  std::string text;
+  Json doc;
+  if (ReadRegularFile(file, text).ok() && ParseJsonText(text, doc, kRecordJsonDepth).ok()) {
     if (doc.is_object() && doc.contains("defaultEase")) {
       const Json& value = doc["defaultEase"];
       const auto named = value.is_string() ? EaseFromName(value.get<std::string>()) : std::nullopt;

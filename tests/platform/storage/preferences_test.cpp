@@ -2,8 +2,12 @@
 // damaged files moved aside, permissions, and the write notifications traces rely on.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <fstream>
@@ -48,6 +52,71 @@ std::string ReadAll(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+/// Runs `body` in a child process (so it may lower limits or drop privileges) and returns what
+/// it printed. The child's failures come back as text for the parent to check.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string out = body();
+    (void)!::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+/// Leaves the process able to read the store but not to write it or its folder. Root ignores
+/// file modes, so a root test process becomes "nobody", for whom the files are read-only.
+void LoseWriteAccess(const std::filesystem::path& store) {
+  ::chmod(store.c_str(), 0444);
+  ::chmod(store.parent_path().c_str(), 0555);
+  if (::geteuid() == 0) {
+    ::chmod(store.c_str(), 0644);
+    ::chmod(store.parent_path().c_str(), 0755);
+    ::chmod(store.parent_path().parent_path().c_str(), 0755);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+  }
+}
+
+/// A file size limit at the sizes the store's files have now, as a full disk would set.
+void FillTheDisk(const std::filesystem::path& store, rlim_t slack) {
+  ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing the process
+  std::error_code ec;
+  rlim_t largest = 0;
+  for (const char* side : {"", "-wal", "-shm"}) {
+    const auto size = std::filesystem::file_size(store.string() + side, ec);
+    if (!ec) largest = std::max<rlim_t>(largest, size);
+  }
+  const rlimit limit{largest + slack, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void FreeTheDisk() {
+  const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+/// What a store opened under trouble shows: values read, whether it saves, the player's notice.
+std::string Report(Preferences& p) {
+  const auto notice = p.TakeSaveProblemNotice();
+  const bool once = notice && !p.TakeSaveProblemNotice();
+  return "level " + std::to_string(p.GetInt("Level")) + "; " +
+         (p.persistent() ? "saving" : "not saving") + "; notice " +
+         (once     ? "once: " + *notice
+          : notice ? "more than once"
+                   : "none");
 }
 
 TEST(Preferences, ValuesByKindWithDefaults) {
@@ -237,10 +306,167 @@ TEST(Preferences, ImpossibleFolderKeepsValuesInMemoryAndSaysSo) {
   LogCapture log;
   auto p = Preferences::Open(s.store());
   EXPECT_FALSE(p->persistent());
-  EXPECT_TRUE(log.Contains("in memory"));
+  EXPECT_TRUE(log.Contains("not a folder"));
+  EXPECT_NE(p->saveProblem(), "");
   p->SetInt("still", 2);
   EXPECT_EQ(p->GetInt("still"), 2);
-  EXPECT_TRUE(p->Flush().ok());
+  EXPECT_FALSE(p->Flush().ok());
+  EXPECT_EQ(ReadAll(s.dir() / "data"), "a file where the folder should be");
+}
+
+// A store that cannot be used now (not the file's fault) is never moved aside nor written over:
+// the game plays on from what it could read, says why once, and the file keeps its values.
+TEST(Preferences, UnavailableStoreIsLeftAsItWasAndThePlayerIsTold) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& store)> trouble;  // in the child
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"read-only", LoseWriteAccess,
+       "level 7; not saving; notice once: the save file is read-only"},
+      {"the disk full at start", [](const auto& f) { FillTheDisk(f, 0); },
+       "level 7; not saving; notice once: the disk is full"},
+      {"locked by another program",
+       [](const auto& f) {
+         // Another connection takes the file for itself, as a backup tool or an editor may.
+         sqlite3* other = nullptr;
+         sqlite3_open(f.c_str(), &other);
+         sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                      nullptr);
+       },
+       "level 0; not saving; notice once: the save file is in use by another program"},
+      {"a symbolic link",
+       [](const auto& f) {
+         const auto target = f.parent_path().parent_path() / "elsewhere.sqlite";
+         std::filesystem::rename(f, target);
+         ::chmod(target.c_str(), 0640);
+         std::filesystem::create_symlink(target, f);
+       },
+       "level 0; not saving; notice once: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    {
+      auto p = Preferences::Open(s.store());
+      p->SetInt("Level", 7);
+      ASSERT_TRUE(p->Flush().ok());
+    }
+    const auto real = s.dir() / "elsewhere.sqlite";
+    const std::string result = InChild([&] {
+      LogCapture quiet;
+      c.trouble(s.store());
+      auto p = Preferences::Open(s.store());
+      const std::string seen = Report(*p);
+      p->SetInt("Level", 8);
+      const bool saved = p->Flush().ok();
+      p->SetInt("Level", 9);
+      return seen + (saved ? "; a write went through" : "");
+    });
+    EXPECT_EQ(result.substr(0, std::string(c.expected).size()), c.expected) << result;
+    ::chmod(s.store().parent_path().c_str(), 0700);
+    const bool linked = std::filesystem::exists(real);
+    const auto stored = linked ? real : s.store();
+    struct stat st {};
+    ASSERT_EQ(::stat(stored.c_str(), &st), 0);
+    if (linked) {
+      EXPECT_EQ(st.st_mode & 0777, 0640u) << "the link's target was changed";
+    }
+    ::chmod(stored.c_str(), 0600);
+    EXPECT_TRUE(s.FilesWith(".damaged-").empty()) << "moved aside";
+    LogCapture quiet;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(stored.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &q, nullptr);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 7) << "the file was written";
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+  }
+}
+
+// The disk fills in the middle of a run: the flush fails and says so once, the values stay, and
+// the next write after space comes back saves them all.
+TEST(Preferences, FullDiskAtAFlushKeepsTheChangesForTheNextOne) {
+  Scratch s;
+  {
+    auto p = Preferences::Open(s.store());
+    p->SetInt("Level", 3);
+    ASSERT_TRUE(p->Flush().ok());
+  }
+  const std::string big(200000, 'x');  // many pages: the write-ahead log must grow
+  const std::string result = InChild([&] {
+    LogCapture quiet;
+    auto p = Preferences::Open(s.store());
+    FillTheDisk(s.store(), 4096);
+    p->SetString("big", big);
+    p->SetInt("Level", 4);
+    std::string out = p->Flush().ok() ? "saved while full; " : "";
+    out += Report(*p);
+    p->SetInt("Level", 5);
+    out += p->Flush().ok() ? "; saved while full" : "";
+    FreeTheDisk();
+    p->SetInt("Level", 6);
+    out += p->Flush().ok() ? "; saved after" : "; not saved after";
+    return out + "; problem '" + p->saveProblem() + "'";
+  });
+  EXPECT_EQ(result, "level 4; saving; notice once: the disk is full; saved after; problem ''");
+  auto p = Preferences::Open(s.store());
+  EXPECT_EQ(p->GetInt("Level"), 6);
+  EXPECT_EQ(p->GetString("big"), big);
+  EXPECT_TRUE(s.FilesWith(".damaged-").empty());
+}
+
+// Progress reaches the disk within the frame that makes it, without anyone calling Flush.
+TEST(Preferences, WritesAreFlushedAtTheEndOfTheirFrame) {
+  Scratch s;
+  test::TestWorld w;
+  auto& p =
+      static_cast<Preferences&>(w.engine().AddModule(Preferences::Open(s.store(), &w.engine())));
+  w.Run(1);
+  p.SetInt("Level", 2);
+  EXPECT_TRUE(p.dirty());
+  w.Run(1);
+  EXPECT_FALSE(p.dirty());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(s.store().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q, 0), 2);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+}
+
+TEST(DataFolder, OneCopyHoldsItNewFoldersArePrivateExistingOnesKeepTheirMode) {
+  Scratch s;
+  const auto shared = s.dir() / "shared";
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  ASSERT_TRUE(MakeDataFolder(shared / "a" / "b").ok());
+  struct stat st {};
+  for (const auto& [dir, mode] : {std::pair{shared, 01777u}, std::pair{shared / "a", 0700u},
+                                  std::pair{shared / "a" / "b", 0700u}}) {
+    SCOPED_TRACE(dir.string());
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  std::string error;
+  auto first = DataFolderLock::Acquire(shared, error);
+  ASSERT_NE(first, nullptr) << error;
+  const std::string second = InChild([&] {
+    std::string e;
+    return DataFolderLock::Acquire(shared, e) ? std::string("locked twice") : e;
+  });
+  EXPECT_NE(second.find("another copy of the game is running"), std::string::npos) << second;
+  first.reset();
+  EXPECT_EQ(InChild([&] {
+              std::string e;
+              return DataFolderLock::Acquire(shared, e) ? std::string("free") : e;
+            }),
+            "free");
 }
 
 TEST(Preferences, EveryWriteIsReportedToTheEngine) {
@@ -258,6 +484,37 @@ TEST(Preferences, EveryWriteIsReportedToTheEngine) {
       {"coins", 3},       {"name", "Ada"},   {"volume", 0.1},
       {"coins", nullptr}, {"name", nullptr}, {"volume", nullptr}};
   EXPECT_EQ(seen, expected);
+}
+
+TEST(LogFile, KeepsTwoFilesOfAtMostTheLimitAndNeverFollowsALink) {
+  Scratch s;
+  std::filesystem::create_directories(s.dir());
+  const auto file = s.dir() / "fuseway.log";
+  {
+    LogCapture quiet;
+    auto log = LogFile::Open(file, 1000);
+    for (int i = 0; i < 100; ++i) Log::Info("line " + std::to_string(i) + std::string(40, '.'));
+    Log::Info("bad bytes \xff\xc3(");
+  }
+  EXPECT_LE(std::filesystem::file_size(file), 1000u);
+  EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".2"));
+  EXPECT_NE(ReadAll(file).find("line 99"), std::string::npos);
+  EXPECT_NE(ReadAll(file).find("bad bytes \uFFFD\uFFFD("), std::string::npos) << ReadAll(file);
+
+  const auto target = s.dir() / "target.txt";
+  std::ofstream(target) << "not a log";
+  ::chmod(target.c_str(), 0644);
+  const auto link = s.dir() / "linked.log";
+  std::filesystem::create_symlink(target, link);
+  LogCapture log;
+  EXPECT_EQ(LogFile::Open(link), nullptr);
+  EXPECT_TRUE(log.Contains("symbolic link"));
+  Log::Info("not for the target");
+  EXPECT_EQ(ReadAll(target), "not a log");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(LogFile, AppendsEveryLineWithItsTime) {

@@ -1,0 +1,29 @@
+// Where a run keeps the player's store and its log. A windowed run uses the player's own data
+// folder (SDL's per-user preference path); a headless run without --data-dir never touches it and
+// uses a fresh folder of its own, removed at exit; --data-dir names one for any run.
+#pragma once
+
+#include <filesystem>
+
+#include "app/options.h"
+#include "platform/core/status.h"
+
+namespace fw::app {
+
+class DataFolder {
+ public:
+  /// Chooses and makes the folder (new folders for the user only); an error says why it cannot.
+  static Status Choose(const Options& options, DataFolder& out);
+  DataFolder() = default;
+  ~DataFolder();
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool temporary_ = false;
+};
+
+}  // namespace fw::app

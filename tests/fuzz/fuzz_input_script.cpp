@@ -1,0 +1,12 @@
+// Fuzz target: the input script of a headless run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/headless.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<fw::ScriptedInput::Step> steps;
+  (void)fw::ScriptedInput::Parse(std::string(reinterpret_cast<const char*>(data), size), steps);
+  return 0;
+}
