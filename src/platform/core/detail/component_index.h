@@ -139,7 +139,7 @@ class ComponentIndex {
   // Keyed by the address of the type's type_info; should a type have two, it gets two equal
   // queries.
   std::unordered_map<const std::type_info*, Query> queries_;
-  const std::vector<Component*> none_;
+  const std::vector<Component*> none_{};
 };
 
 // ---- the frame pass
