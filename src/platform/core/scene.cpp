@@ -51,6 +51,7 @@ Transform& Transform::root() {
 }
 
 void Transform::DetachFromParent() {
+  ++version_;
   if (parent_) {
     std::erase(parent_->children_, this);
     parent_ = nullptr;
@@ -155,6 +156,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 p) {
   localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint(p) : p;
+  ++version_;
 }
 
 Quaternion Transform::rotation() const {
@@ -163,6 +165,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+  ++version_;
 }
 
 Vector3 Transform::lossyScale() const {

@@ -63,13 +63,29 @@ class Transform final : public Object {
   bool IsChildOf(const Transform& ancestor) const;
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    ++version_;
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    ++version_;
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) {
+    localRotation_ = Quaternion::Euler(e);
+    ++version_;
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    ++version_;
+  }
+  /// Grows with every write of this transform's local pose or parent (never with an ancestor's).
+  /// Equal versions along the parent chain mean an unchanged world pose, so a cache of world
+  /// poses can skip the recomputation.
+  uint64_t version() const { return version_; }
 
   Vector3 position() const;
   void SetPosition(Vector3 p);
@@ -121,6 +137,7 @@ class Transform final : public Object {
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
+  uint64_t version_ = 0;
 };
 
 class GameObject final : public Object {

@@ -17,6 +17,7 @@
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -51,6 +52,26 @@ Vector3 Abs(Vector3 v) {
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+
+// Bit for bit: what a cached result may be reused for (-0 and 0 differ, a NaN equals itself).
+static_assert(sizeof(btScalar) == sizeof(uint32_t));
+bool SameBits(const btTransform& a, const btTransform& b) {
+  auto same = [](btScalar x, btScalar y) {
+    return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (!same(a.getOrigin()[i], b.getOrigin()[i])) return false;
+    for (int j = 0; j < 3; ++j)
+      if (!same(a.getBasis()[i][j], b.getBasis()[i][j])) return false;
+  }
+  return true;
+}
+
+// False for a pose with a NaN in it: such a pose never compares equal, so the full sync, which
+// keeps re-placing it, must run every step.
+bool Comparable(const btTransform& t) {
+  return SameTransform(t, t);
 }
 
 Owner& OwnerOf(const btCollisionObject* o) {
@@ -128,6 +149,15 @@ btTransform ColliderPose(const Collider& c, Vector3 scale) {
   const Transform& t = c.transform();
   const Quaternion q = t.rotation();
   return btTransform(Bt(q), Bt(t.position() + q * Vector3::Scale(scale, c.center)));
+}
+
+// KeyOf(c, key.scale) == key, without building the key (a convex collider's points stay put).
+bool SameShape(const Collider& c, const ShapeKey& key) {
+  const ShapeDesc d = c.Describe();
+  if (d.kind != key.kind || !(d.size == key.size) || d.radius != key.radius ||
+      d.height != key.height || d.direction != key.direction || !(key.scale == key.scale))
+    return false;
+  return d.points ? *d.points == key.points : key.points.empty();
 }
 
 ShapeKey KeyOf(const Collider& c, Vector3 scale) {
@@ -296,12 +326,15 @@ void PhysicsWorld::MakeOwnObject(ColliderRec& r) {
   o->setCustomDebugColor(r.isTrigger ? kTriggerColor : kStaticColor);
   world_.addCollisionObject(o.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   r.object = std::move(o);
+  r.objectStamp = nextStamp_++;
+  r.memos.clear();
 }
 
 void PhysicsWorld::DropOwnObject(ColliderRec& r) {
   if (!r.object) return;
   world_.removeCollisionObject(r.object.get());
   r.object.reset();
+  r.memos.clear();
 }
 
 void PhysicsWorld::Detach(ColliderRec& r) {
@@ -322,6 +355,7 @@ void PhysicsWorld::Attach(ColliderRec& r, BodyRec* body) {
   r.body = body;
   r.owner.body = body;
   r.hasPrev = false;
+  r.resync = true;  // the local pose below may come from a pose the step has not read
   if (body && !r.isTrigger) {
     r.local = body->pose.inverse() * r.pose;
     body->solids.push_back(&r);
@@ -363,6 +397,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb, Physics& physics) {
   b.serial = nextSerial_++;
   b.owner.body = &b;
   b.pose = PoseOf(rb.transform());
+  b.poseChain.Take(rb.transform());
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &b.empty);
   info.m_friction = kFriction;
   b.body = std::make_unique<btRigidBody>(info);
@@ -378,9 +413,21 @@ void PhysicsWorld::AddBody(Rigidbody& rb, Physics& physics) {
   bodyOrder_.push_back(&b);
   bodyByObject_.emplace(&rb.gameObject(), &b);
   RebuildBody(b);
-  // Colliders at or below the object that now move with this body.
-  for (ColliderRec* r : colliderOrder_)
+  // Colliders at or below the object that now move with this body, in contact order (the order
+  // of the body's shape). Only the object's own tree can hold them.
+  std::vector<ColliderRec*> below;
+  CollectBelow(rb.gameObject(), below);
+  std::sort(below.begin(), below.end(),
+            [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
+  for (ColliderRec* r : below)
     if (NearestBody(r->collider->gameObject()) == &b) Attach(*r, &b);
+}
+
+void PhysicsWorld::CollectBelow(const GameObject& g, std::vector<ColliderRec*>& out) const {
+  for (const auto& component : g.components())
+    if (auto* c = dynamic_cast<const Collider*>(component.get()))
+      if (auto it = colliders_.find(c); it != colliders_.end()) out.push_back(it->second.get());
+  for (const Transform* child : g.transform().children()) CollectBelow(child->gameObject(), out);
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
@@ -399,12 +446,14 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     r->body = nullptr;
     r->owner.body = nullptr;
     r->pose = b.pose * r->local;
+    r->resync = true;
     MakeOwnObject(*r);
   }
   for (ColliderRec* r : colliderOrder_)
     if (r->body == &b) {
       r->body = nullptr;
       r->owner.body = nullptr;
+      r->resync = true;
       DropOwnObject(*r);
       MakeOwnObject(*r);
     }
@@ -425,6 +474,7 @@ void PhysicsWorld::RebuildBody(BodyRec& b) {
     shape = b.compound.get();
   }
   b.body->setCollisionShape(shape);
+  b.shapeStamp = nextStamp_++;
   b.dirty = true;
   b.mass = -1;  // re-applies every property
   ApplyBodyProperties(b);
@@ -515,6 +565,7 @@ void PhysicsWorld::WakeUp(const Rigidbody& rb) {
 // ---- the step
 
 void PhysicsWorld::Step(float dt) {
+  ++steps_;
   SyncIn();
   world_.stepSimulation(dt, 0, dt);
   WriteBack();
@@ -540,13 +591,24 @@ void PhysicsWorld::SyncIn() {
     Transform& t = rb.transform();
     if (rb.movePosition_) t.SetPosition(*rb.movePosition_);
     if (rb.moveRotation_) t.SetRotation(*rb.moveRotation_);
-    b->pose = PoseOf(t);
+    if (!b->poseChain.Unchanged(t)) {
+      b->pose = PoseOf(t);
+      b->poseChain.Take(t);
+    }
   }
   for (ColliderRec* r : colliderOrder_) {
     Collider& c = *r->collider;
+    // Nothing it is built or placed from changed since the last read: reading again would find
+    // the same shape, body and pose, and change nothing.
+    if (!r->resync && c.isTrigger == r->isTrigger && c.center == r->center &&
+        SameShape(c, r->key) && r->chain.Unchanged(c.transform()))
+      continue;
+    r->resync = false;
     const Vector3 scale = c.transform().lossyScale();
     const ShapeKey key = KeyOf(c, scale);
     r->pose = ColliderPose(c, scale);
+    r->chain.Take(c.transform());
+    r->center = c.center;
     BodyRec* body = NearestBody(c.gameObject());
     const bool reshape = !(key == r->key);
     if (reshape) {
@@ -570,7 +632,9 @@ void PhysicsWorld::SyncIn() {
         r->local = local;
         RebuildBody(*r->body);
       }
+      if (!Comparable(r->local)) r->resync = true;
     }
+    if (!Comparable(r->pose)) r->resync = true;
   }
   for (BodyRec* b : bodyOrder_) {
     Rigidbody& rb = *b->rigidbody;
@@ -580,8 +644,13 @@ void PhysicsWorld::SyncIn() {
     if (b->kinematic) {
       body.setWorldTransform(b->pose);
     } else {
-      const bool moved = !b->written || rb.movePosition_ || rb.moveRotation_ ||
-                         t.position() != b->writtenPosition || t.rotation() != b->writtenRotation;
+      // The chain says whether anyone wrote the transform since the last write-back; the values
+      // say whether the write moved it.
+      const bool moved =
+          !b->written || rb.movePosition_ || rb.moveRotation_ ||
+          ((!b->writtenChain.Unchanged(t) || !(b->writtenPosition == b->writtenPosition &&
+                                               b->writtenRotation == b->writtenRotation)) &&
+           (t.position() != b->writtenPosition || t.rotation() != b->writtenRotation));
       if (moved) {
         body.setWorldTransform(b->pose);
         body.setInterpolationWorldTransform(b->pose);
@@ -626,9 +695,14 @@ void PhysicsWorld::WriteBack() {
       const btTransform& w = body.getWorldTransform();
       t.SetPositionAndRotation(Fw(w.getOrigin()), Fw(w.getRotation()));
     }
-    b->pose = PoseOf(t);
-    b->writtenPosition = t.position();
-    b->writtenRotation = t.rotation();
+    // A sleeping or resting body nobody moved reads as it did after the last step.
+    if (!b->writtenChain.Unchanged(t) || !b->poseChain.Unchanged(t)) {
+      b->pose = PoseOf(t);
+      b->writtenPosition = t.position();
+      b->writtenRotation = t.rotation();
+      b->writtenChain.Take(t);
+      b->poseChain = b->writtenChain;
+    }
     b->written = true;
     rb.velocity = Fw(body.getLinearVelocity());
     rb.angularVelocity = Fw(body.getAngularVelocity());
@@ -639,25 +713,26 @@ void PhysicsWorld::WriteBack() {
 
 // ---- contacts
 
-void PhysicsWorld::AddPair(std::vector<Contact>& out, ColliderRec& x, ColliderRec& y,
-                           bool trigger) const {
-  if (&x == &y) return;
-  if (x.body && x.body == y.body) return;
+bool PhysicsWorld::AddPair(ColliderRec& x, ColliderRec& y, bool trigger) {
+  if (&x == &y) return false;
+  if (x.body && x.body == y.body) return false;
   if (trigger) {
-    if (!x.isTrigger && !y.isTrigger) return;
-    if (!x.body && !y.body) return;
+    if (!x.isTrigger && !y.isTrigger) return false;
+    if (!x.body && !y.body) return false;
   } else {
-    if (x.isTrigger || y.isTrigger) return;
-    if (!IsDynamic(x.body) && !IsDynamic(y.body)) return;
+    if (x.isTrigger || y.isTrigger) return false;
+    if (!IsDynamic(x.body) && !IsDynamic(y.body)) return false;
   }
-  Contact k;
   const bool xFirst = x.serial < y.serial;
-  k.a = xFirst ? x.serial : y.serial;
-  k.b = xFirst ? y.serial : x.serial;
+  Sighting& k = sightings_.emplace_back();
+  k.first = xFirst ? &x : &y;
+  k.second = xFirst ? &y : &x;
+  k.a = k.first->serial;
+  k.b = k.second->serial;
   k.trigger = trigger;
-  k.colliderA = xFirst ? x.collider : y.collider;
-  k.colliderB = xFirst ? y.collider : x.collider;
-  out.push_back(std::move(k));
+  // A manifold's points mostly name one pair: note it once.
+  if (distinctPairs_.empty() || !distinctPairs_.back().SamePair(k)) distinctPairs_.push_back(k);
+  return true;
 }
 
 namespace {
@@ -693,37 +768,77 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 
 }  // namespace
 
+uint64_t PhysicsWorld::StampOf(const btCollisionObject* object) {
+  if (!object->getUserPointer()) return 0;
+  const Owner& o = OwnerOf(object);
+  if (o.collider) return o.collider->objectStamp;
+  return o.body ? o.body->shapeStamp : 0;
+}
+
+TouchMemo& PhysicsWorld::Recall(ColliderRec& trigger, const btCollisionObject* other, size_t hint) {
+  auto& memos = trigger.memos;
+  // Neighbours mostly keep their places in the ghost's list from step to step.
+  if (hint < memos.size() && memos[hint].other == other) return memos[hint];
+  for (TouchMemo& m : memos)
+    if (m.other == other) return m;
+  TouchMemo& m = memos.emplace_back();
+  m.other = other;
+  return m;
+}
+
 void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
   // Triggers on bodies follow their (written-back) transforms; static ones were placed in SyncIn.
+  // (A solid's pose on a body comes from the body below.) Their bounds go to the broadphase every
+  // step, moved or not, as the broadphase's own bookkeeping expects of moving objects.
   for (ColliderRec* r : colliderOrder_) {
-    if (r->body) {
+    if (r->body && r->object) {
       const Collider& c = *r->collider;
-      r->pose = ColliderPose(c, r->key.scale);
-      if (r->object) {
-        r->object->setWorldTransform(r->pose);
-        world_.updateSingleAabb(r->object.get());
+      if (!r->chain.Unchanged(c.transform())) {
+        r->pose = ColliderPose(c, r->key.scale);
+        r->chain.Take(c.transform());
       }
+      r->object->setWorldTransform(r->pose);
+      world_.updateSingleAabb(r->object.get());
     }
   }
   world_.updateAabbs();
   world_.computeOverlappingPairs();
 
-  // Trigger pairs: each ghost's broadphase neighbours that really touch.
+  // Trigger pairs: each ghost's broadphase neighbours that really touch. The narrow test is the
+  // dear part, and its answer only changes when either side moves or is rebuilt.
   TouchCallback touch;
   for (ColliderRec* r : colliderOrder_) {
     if (!r->isTrigger || !r->object) continue;
     auto* ghost = static_cast<btGhostObject*>(r->object.get());
     touch.self = ghost;
-    for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+    const int neighbours = ghost->getNumOverlappingObjects();
+    for (int i = 0; i < neighbours; ++i) {
       btCollisionObject* other = ghost->getOverlappingObject(i);
-      touch.touched.clear();
-      world_.contactPairTest(ghost, other, touch);
-      std::sort(touch.touched.begin(), touch.touched.end());
-      touch.touched.erase(std::unique(touch.touched.begin(), touch.touched.end()),
-                          touch.touched.end());
-      for (int child : touch.touched)
-        if (ColliderRec* o = Resolve(other, child)) AddPair(out, *r, *o, true);
+      const uint64_t stamp = StampOf(other);
+      // Bullet's box-box and similar tests find nothing between two sleeping objects (and ghosts
+      // always sleep), so whether each side is awake is an input of the test too.
+      const int awake = (ghost->isActive() ? 1 : 0) | (other->isActive() ? 2 : 0);
+      TouchMemo& memo = Recall(*r, other, static_cast<size_t>(i));
+      if (!stamp || memo.otherStamp != stamp || memo.awake != awake ||
+          !SameBits(memo.selfPose, ghost->getWorldTransform()) ||
+          !SameBits(memo.otherPose, other->getWorldTransform())) {
+        touch.touched.clear();
+        world_.contactPairTest(ghost, other, touch);
+        std::sort(touch.touched.begin(), touch.touched.end());
+        touch.touched.erase(std::unique(touch.touched.begin(), touch.touched.end()),
+                            touch.touched.end());
+        memo.otherStamp = stamp;
+        memo.awake = awake;
+        memo.selfPose = ghost->getWorldTransform();
+        memo.otherPose = other->getWorldTransform();
+        memo.touched = touch.touched;
+      }
+      memo.usedInStep = steps_;
+      for (int child : memo.touched)
+        if (ColliderRec* o = Resolve(other, child)) AddPair(*r, *o, true);
     }
+    // Neighbours that left the broadphase take their memos with them.
+    std::erase_if(r->memos, [this](const TouchMemo& m) { return m.usedInStep != steps_; });
   }
 
   // Sweeps: a collider on a body that moved further than its own half-size since the last step.
@@ -740,7 +855,7 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
     world_.convexSweepTest(r->shape.get(), r->prevPose, pose, sweep, 0);
     for (auto [object, child] : sweep.hits)
       if (ColliderRec* o = Resolve(object, child)) {
-        if (r->isTrigger || o->isTrigger) AddPair(out, *r, *o, true);
+        if (r->isTrigger || o->isTrigger) AddPair(*r, *o, true);
       }
   }
 
@@ -748,7 +863,7 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
   // already touches lasts while Bullet keeps any point.
   const int n = dispatcher_.getNumManifolds();
   for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+    const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
@@ -758,36 +873,107 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
       ColliderRec* x = Resolve(o0, pt.m_index0);
       ColliderRec* y = Resolve(o1, pt.m_index1);
       if (!x || !y) continue;
-      const size_t before = out.size();
-      AddPair(out, *x, *y, false);
-      if (out.size() == before) continue;
-      Contact& k = out.back();
-      const bool xIsA = x->serial == k.a;
-      const Vector3 normalToX = Fw(pt.m_normalWorldOnB);  // from o1 towards o0
-      k.points.push_back({Fw(pt.getPositionWorldOnB()), xIsA ? normalToX : -normalToX,
-                          static_cast<float>(pt.getDistance())});
+      if (!AddPair(*x, *y, false)) continue;
+      Sighting& k = sightings_.back();
+      k.point = &pt;
+      k.pointFacesB = x != k.first;
     }
   }
+  MergeSightings(out);
+}
 
-  std::sort(out.begin(), out.end());
-  // Merge duplicates (a pair seen from both ghosts, several points, a sweep and a touch).
-  std::vector<Contact> merged;
-  for (auto& k : out) {
-    if (!merged.empty() && merged.back().SameKey(k)) {
-      auto& pts = merged.back().points;
-      pts.insert(pts.end(), k.points.begin(), k.points.end());
-    } else {
-      merged.push_back(std::move(k));
+ContactPoint PhysicsWorld::Sighting::Point() const {
+  const Vector3 normal = Fw(point->m_normalWorldOnB);  // towards the manifold's first object
+  return {Fw(point->getPositionWorldOnB()), pointFacesB ? -normal : normal,
+          static_cast<float>(point->getDistance())};
+}
+
+void PhysicsWorld::MergeSightings(std::vector<Contact>& out) {
+  // Each pair once (a pair seen from both ghosts, several points, a sweep and a touch), in the
+  // order of Contact. Only a new solid pair needs its points: it must really touch, and its enter
+  // carries them.
+  std::sort(distinctPairs_.begin(), distinctPairs_.end());
+  distinctPairs_.erase(
+      std::unique(distinctPairs_.begin(), distinctPairs_.end(),
+                  [](const Sighting& x, const Sighting& y) { return x.SamePair(y); }),
+      distinctPairs_.end());
+  fresh_.clear();
+  auto before = contacts_.begin();
+  for (const Sighting& d : distinctPairs_) {
+    while (before != contacts_.end() && d.After(before->a, before->b, before->trigger)) ++before;
+    const bool touched = before != contacts_.end() && before->a == d.a && before->b == d.b &&
+                         before->trigger == d.trigger;
+    if (!d.trigger && !touched) fresh_.push_back({d.a, d.b});
+  }
+  bool pointOrderMatters = false;
+  if (!fresh_.empty()) {
+    for (const Sighting& s : sightings_) {
+      if (s.trigger) continue;
+      auto f = std::lower_bound(
+          fresh_.begin(), fresh_.end(), s,
+          [](const Fresh& x, const Sighting& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+      if (f == fresh_.end() || f->a != s.a || f->b != s.b) continue;
+      if (++f->points == 1) f->only = &s;
+      if (s.Point().separation <= kTouchSlop) f->touches = true;
+    }
+    // A new pair that touches at several points hears them in the order a sort of every
+    // sighting gives them: only then is that sort needed.
+    pointOrderMatters = std::any_of(fresh_.begin(), fresh_.end(),
+                                    [](const Fresh& f) { return f.touches && f.points > 1; });
+  }
+  if (!pointOrderMatters) {
+    auto next = fresh_.begin();
+    for (const Sighting& d : distinctPairs_) {
+      const Fresh* fresh = nullptr;
+      if (next != fresh_.end() && !d.trigger && next->a == d.a && next->b == d.b) fresh = &*next++;
+      if (fresh && !fresh->touches) continue;
+      Contact& k = out.emplace_back();
+      k.a = d.a;
+      k.b = d.b;
+      k.trigger = d.trigger;
+      k.colliderA = d.first->collider;
+      k.colliderB = d.second->collider;
+      if (fresh) k.points.push_back(fresh->only->Point());
+    }
+  } else {
+    std::sort(sightings_.begin(), sightings_.end());
+    for (size_t i = 0; i < sightings_.size();) {
+      const Sighting& s = sightings_[i];
+      size_t end = i + 1;
+      while (end < sightings_.size() && sightings_[end].SamePair(s)) ++end;
+      Contact k;
+      k.a = s.a;
+      k.b = s.b;
+      k.trigger = s.trigger;
+      bool keep = true;
+      if (!k.trigger && !Touching(k.a, k.b, k.trigger)) {
+        for (size_t j = i; j < end; ++j)
+          if (sightings_[j].point) k.points.push_back(sightings_[j].Point());
+        keep = std::any_of(k.points.begin(), k.points.end(),
+                           [](const ContactPoint& p) { return p.separation <= kTouchSlop; });
+      }
+      if (keep) {
+        k.colliderA = s.first->collider;
+        k.colliderB = s.second->collider;
+        out.push_back(std::move(k));
+      }
+      i = end;
     }
   }
-  // New solid pairs must really touch.
-  std::erase_if(merged, [&](const Contact& k) {
-    if (k.trigger) return false;
-    if (std::binary_search(contacts_.begin(), contacts_.end(), k)) return false;
-    return std::none_of(k.points.begin(), k.points.end(),
-                        [](const ContactPoint& p) { return p.separation <= kTouchSlop; });
-  });
-  out = std::move(merged);
+  sightings_.clear();
+  distinctPairs_.clear();
+}
+
+bool PhysicsWorld::Touching(uint64_t a, uint64_t b, bool trigger) const {
+  auto less = [](const Contact& k, const Sighting& key) {
+    return k.a != key.a ? k.a < key.a : (k.b != key.b ? k.b < key.b : k.trigger < key.trigger);
+  };
+  Sighting key;
+  key.a = a;
+  key.b = b;
+  key.trigger = trigger;
+  auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key, less);
+  return it != contacts_.end() && it->a == a && it->b == b && it->trigger == trigger;
 }
 
 void PhysicsWorld::Dispatch(const std::vector<Contact>& exits, const std::vector<Contact>& enters) {

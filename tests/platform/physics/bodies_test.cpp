@@ -1,5 +1,7 @@
 // Rigid bodies in headless runs: moves, frozen axes, velocities set by game code, bodies added at
 // run time, forces and explosions; and the queries (ray casts, sphere overlaps).
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace fw::test {
@@ -132,6 +134,50 @@ TEST_F(Bodies, KinematicBodyPushesADynamicOne) {
              {"type": "Rigidbody", "useGravity": false}]})");
   Steps(50);
   EXPECT_GT(w.Find("Crate")->transform().position().z, 1.0f);
+}
+
+TEST_F(Bodies, SleepingBodyWakesForWhatGameCodeDoesToIt) {
+  struct Case {
+    const char* name;
+    std::function<void(TestWorld&)> change;
+    Vector3 at;  // where the crate is after one step
+  };
+  const Case cases[] = {
+      {"its velocity set",
+       [](TestWorld& w) {
+         w.Find("Crate")->GetComponent<Rigidbody>()->velocity = {0, 0, 5};
+       },
+       {0, 0.5f, 0.1f}},
+      {"its transform moved",
+       [](TestWorld& w) {
+         w.Find("Crate")->transform().SetPosition({3, 0.5f, 0});
+       },
+       {3, 0.5f, 0}},
+      {"its parent moved",
+       [](TestWorld& w) {
+         w.Find("Holder")->transform().SetPosition({3, 0, 0});
+       },
+       {3, 0.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene(
+        R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+             {"name": "Holder", "components": [], "children": [{"name": "Crate", "position": [0, 0.5, 0],
+               "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})");
+    Steps(200);
+    ASSERT_TRUE(Get<Rigidbody>("Crate").IsSleeping()) << "resting long enough to sleep";
+    c.change(w);
+    Steps(1);
+    EXPECT_FALSE(Get<Rigidbody>("Crate").IsSleeping());
+    const Vector3 p = w.Find("Crate")->transform().position();
+    EXPECT_NEAR(p.x, c.at.x, 0.02f);
+    EXPECT_NEAR(p.z, c.at.z, 0.02f);
+    // The world has it where its transform says, not where it fell asleep.
+    const auto hit = physics().Raycast(p + Vector3(0, 5, 0), Vector3::down(), 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->gameObject().name, "Crate");
+  }
 }
 
 TEST_F(Bodies, BadConstraintNamesRefuseTheScene) {

@@ -1,6 +1,7 @@
 // Contact events in headless runs: which pairs report, the exact step of each enter and exit, the
 // order, silent removal, and no tunnelling of fast small bodies through thin panes.
 #include <cmath>
+#include <functional>
 
 #include "physics_fixture.h"
 
@@ -157,6 +158,79 @@ TEST_F(PhysicsTest, ChildSolidsMakeOneBodyAndEachReportsItsOwnCollision) {
                        "Left.CollisionEnter Ground", "Body.CollisionEnter Ground",
                        "Right.CollisionEnter Ground", "Body.CollisionEnter Ground"}));
 }
+
+// A pair that stands still is not tested again; whatever game code changes between steps (a field
+// of either collider, the pose of an ancestor) must still reach the test.
+struct ChangeCase {
+  const char* name;
+  std::function<void(TestWorld&)> change;
+  bool enters;  // the change makes them touch (else it parts them)
+};
+
+class ChangesBetweenSteps : public PhysicsTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangesBetweenSteps, ReachTheTouchTestOfAPairThatStoodStill) {
+  const ChangeCase& c = GetParam();
+  // The box overlaps the zone by 0.2 m; the sensor ball sits 4.5 cm off the box's corner, inside
+  // its bounds.
+  Scene(R"({"name": "Holder", "components": [], "children": [)" +
+        Obj("Zone", {0, 0, 0}, R"({"type": "BoxCollider", "isTrigger": true}, )" + kLog) + "]}, " +
+        Obj("Box", {0, 0, 0.8f}, R"({"type": "BoxCollider"}, )" + kKinematic + ", " + kLog) + ", " +
+        Obj("Sensor", {0.85f, 0.85f, 0.8f},
+            R"({"type": "SphereCollider", "radius": 0.45, "isTrigger": true}, )" + kLog));
+  Steps(5);
+  ContactJournal().clear();
+  c.change(w);
+  Steps(3);
+  const std::string verb = c.enters ? "Enter" : "Exit";
+  const std::string other = c.enters ? "Sensor" : "Zone";
+  // The box is older than the sensor and younger than the zone: it hears first only the sensor.
+  const std::vector<std::string> expected =
+      c.enters ? std::vector<std::string>{"6 Box.Trigger" + verb + " " + other,
+                                          "6 " + other + ".Trigger" + verb + " Box"}
+               : std::vector<std::string>{"6 " + other + ".Trigger" + verb + " Box",
+                                          "6 Box.Trigger" + verb + " " + other};
+  EXPECT_EQ(ContactJournal(), expected);
+}
+
+template <class T>
+T& On(TestWorld& w, const char* name) {
+  return *w.Find(name)->GetComponent<T>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangesBetweenSteps,
+    ::testing::Values(
+        ChangeCase{"ZoneShrunk",
+                   [](TestWorld& w) {
+                     On<BoxCollider>(w, "Zone").size = {0.2f, 0.2f, 0.2f};
+                   },
+                   false},
+        ChangeCase{"ZoneCentreMoved",
+                   [](TestWorld& w) {
+                     On<BoxCollider>(w, "Zone").center = {0, 0, -2};
+                   },
+                   false},
+        ChangeCase{"ZoneMadeSolid",
+                   [](TestWorld& w) { On<BoxCollider>(w, "Zone").isTrigger = false; }, false},
+        ChangeCase{"ZoneMovedWithItsParent",
+                   [](TestWorld& w) {
+                     w.Find("Holder")->transform().SetPosition({0, 0, -5});
+                   },
+                   false},
+        ChangeCase{"ZoneScaledWithItsParent",
+                   [](TestWorld& w) {
+                     w.Find("Holder")->transform().SetLocalScale({0.2f, 0.2f, 0.2f});
+                   },
+                   false},
+        ChangeCase{"BoxShrunk",
+                   [](TestWorld& w) {
+                     On<BoxCollider>(w, "Box").size = {0.2f, 0.2f, 0.2f};
+                   },
+                   false},
+        ChangeCase{"SensorGrownOntoTheBox",
+                   [](TestWorld& w) { On<SphereCollider>(w, "Sensor").radius = 0.6f; }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 /// Disables whatever enters its trigger.
 class Picker final : public Component {

@@ -14,6 +14,12 @@
 //    contacts come from contactPairTest.
 //  - Contacts are keyed by the two colliders' serials, never by Bullet objects, so rebuilding a
 //    body's shape (a collider added, a body made kinematic) neither exits nor re-enters its pairs.
+//  - A step costs what changed and what touches. Each record keeps the transform versions of its
+//    object and ancestors from when it last read their world pose (a Chain), so a collider or body
+//    nobody moved is not read again; a trigger keeps what its last touch test of each neighbour
+//    found, and tests again only when either side moved or was rebuilt. Every Bullet call the step
+//    makes stays the same (the broadphase's bookkeeping, and with it Bullet's contact order,
+//    depends on them), so skipping reads never changes what the world simulates.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -31,6 +37,39 @@ namespace fw::detail {
 
 struct BodyRec;
 struct ColliderRec;
+
+/// The versions of a transform and of each of its ancestors, nearest first, when the world pose
+/// was last read. A transform's version grows with each write of its local pose or parent, so equal
+/// versions all the way up mean the world pose (and scale) read then is still the world pose.
+class Chain {
+ public:
+  bool Unchanged(const Transform& t) const {
+    size_t i = 0;
+    for (const Transform* p = &t; p; p = p->parent(), ++i)
+      if (i == versions_.size() || p->version() != versions_[i]) return false;
+    return i == versions_.size();
+  }
+  void Take(const Transform& t) {
+    versions_.clear();
+    for (const Transform* p = &t; p; p = p->parent()) versions_.push_back(p->version());
+  }
+  /// Read again at the next look.
+  void Forget() { versions_.clear(); }
+
+ private:
+  std::vector<uint64_t> versions_;  // empty: never read (no transform has an empty chain)
+};
+
+/// What a trigger's last touch test against one broadphase neighbour found, and the inputs it was
+/// found from: the same shapes at the same poses touch the same way.
+struct TouchMemo {
+  const btCollisionObject* other = nullptr;
+  uint64_t otherStamp = 0;  // the neighbour's shape stamp then
+  int awake = -1;           // bit 0: the trigger was awake then, bit 1: the neighbour
+  btTransform selfPose, otherPose;
+  std::vector<int> touched;  // child indices of the neighbour, sorted, unique
+  uint64_t usedInStep = 0;
+};
 
 /// What a Bullet object stands for (its user pointer).
 struct Owner {
@@ -62,6 +101,13 @@ struct ColliderRec {
   btTransform pose = btTransform::getIdentity();   // world pose at the last sync
   btTransform prevPose = btTransform::getIdentity();
   bool hasPrev = false;
+  // Change tracking: the chain when `pose` was last computed from the transform, the centre it
+  // used, and whether the next sync must read everything regardless (a new record, a new body).
+  Chain chain;
+  Vector3 center;
+  bool resync = true;
+  uint64_t objectStamp = 0;      // new for each own object: the touch memos of others compare it
+  std::vector<TouchMemo> memos;  // a trigger's own object: one per broadphase neighbour
 };
 
 struct BodyRec {
@@ -86,6 +132,9 @@ struct BodyRec {
   bool written = false;
   Vector3 writtenVelocity, writtenAngularVelocity;
   btTransform pose = btTransform::getIdentity();
+  // The chain when `pose` and when the written pose were last read from the transform.
+  Chain poseChain, writtenChain;
+  uint64_t shapeStamp = 0;  // new for each rebuild of the Bullet body
 };
 
 class PhysicsWorld {
@@ -125,12 +174,37 @@ class PhysicsWorld {
     bool operator<(const Contact& o) const {
       return a != o.a ? a < o.a : (b != o.b ? b < o.b : trigger < o.trigger);
     }
-    bool SameKey(const Contact& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+  };
+
+  /// One sighting of a pair in a step's search: a ghost's touch, a sweep, a manifold's point.
+  struct Sighting {
+    uint64_t a = 0, b = 0;  // serials, a < b
+    bool trigger = false;
+    bool pointFacesB = false;       // the point's normal points towards b
+    ColliderRec* first = nullptr;   // serial a
+    ColliderRec* second = nullptr;  // serial b
+    const btManifoldPoint* point = nullptr;
+    // The order of Contact: sorting sightings permutes them exactly as sorting contacts would.
+    bool operator<(const Sighting& o) const { return o.After(a, b, trigger); }
+    bool After(uint64_t oa, uint64_t ob, bool otrigger) const {
+      return oa != a ? oa < a : (ob != b ? ob < b : otrigger < trigger);
+    }
+    bool SamePair(const Sighting& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+    /// The contact point as seen from a.
+    ContactPoint Point() const;
+  };
+  /// A solid pair that did not touch after the last step, and what this step's sightings say.
+  struct Fresh {
+    uint64_t a = 0, b = 0;
+    int points = 0;
+    bool touches = false;
+    const Sighting* only = nullptr;  // its first sighting
   };
 
   void SyncIn();
   void WriteBack();
   void FindContacts(std::vector<Contact>& out);
+  void MergeSightings(std::vector<Contact>& out);
   void Dispatch(const std::vector<Contact>& exits, const std::vector<Contact>& enters);
 
   void BuildShape(ColliderRec& r, const ShapeKey& key);
@@ -141,7 +215,16 @@ class PhysicsWorld {
   void ApplyBodyProperties(BodyRec& b);
   void Detach(ColliderRec& r);
   BodyRec* NearestBody(const GameObject& g) const;
-  void AddPair(std::vector<Contact>& out, ColliderRec& x, ColliderRec& y, bool trigger) const;
+  /// The records of the live colliders at or below g.
+  void CollectBelow(const GameObject& g, std::vector<ColliderRec*>& out) const;
+  /// Notes a sighting of the pair when it can report (a trigger pair, or a solid pair with a
+  /// dynamic body); false when it cannot.
+  bool AddPair(ColliderRec& x, ColliderRec& y, bool trigger);
+  /// Whether the pair was touching after the last step.
+  bool Touching(uint64_t a, uint64_t b, bool trigger) const;
+  /// Identifies the shape an object carries now: a rebuilt or new object gets a new stamp.
+  static uint64_t StampOf(const btCollisionObject* object);
+  static TouchMemo& Recall(ColliderRec& trigger, const btCollisionObject* other, size_t hint);
 
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
@@ -159,7 +242,13 @@ class PhysicsWorld {
   std::vector<BodyRec*> bodyOrder_;  // by serial
   std::unordered_map<const GameObject*, BodyRec*> bodyByObject_;
   uint64_t nextSerial_ = 1;
+  uint64_t nextStamp_ = 1;
+  uint64_t steps_ = 0;
   std::vector<Contact> contacts_;  // sorted
+  // Scratch of FindContacts, kept to reuse its memory.
+  std::vector<Sighting> sightings_;
+  std::vector<Sighting> distinctPairs_;  // sightings_ without runs of one pair
+  std::vector<Fresh> fresh_;
 };
 
 }  // namespace fw::detail
