@@ -164,7 +164,7 @@ TEST_F(PhysicsTest, ChildSolidsMakeOneBodyAndEachReportsItsOwnCollision) {
 struct ChangeCase {
   const char* name;
   std::function<void(TestWorld&)> change;
-  bool enters;  // the change makes them touch (else it parts them)
+  std::vector<std::string> expected;  // in step 6, the step after the change
 };
 
 class ChangesBetweenSteps : public PhysicsTest, public ::testing::WithParamInterface<ChangeCase> {};
@@ -172,26 +172,26 @@ class ChangesBetweenSteps : public PhysicsTest, public ::testing::WithParamInter
 TEST_P(ChangesBetweenSteps, ReachTheTouchTestOfAPairThatStoodStill) {
   const ChangeCase& c = GetParam();
   // The box overlaps the zone by 0.2 m; the sensor ball sits 4.5 cm off the box's corner, inside
-  // its bounds.
+  // its bounds; the kinematic ball overlaps the zone's far corner by 10 cm.
   Scene(R"({"name": "Holder", "components": [], "children": [)" +
         Obj("Zone", {0, 0, 0}, R"({"type": "BoxCollider", "isTrigger": true}, )" + kLog) + "]}, " +
         Obj("Box", {0, 0, 0.8f}, R"({"type": "BoxCollider"}, )" + kKinematic + ", " + kLog) + ", " +
         Obj("Sensor", {0.85f, 0.85f, 0.8f},
-            R"({"type": "SphereCollider", "radius": 0.45, "isTrigger": true}, )" + kLog));
+            R"({"type": "SphereCollider", "radius": 0.45, "isTrigger": true}, )" + kLog) +
+        ", " +
+        Obj("Ball", {-0.85f, -0.85f, 0},
+            R"({"type": "SphereCollider", "radius": 0.6}, )" + kKinematic + ", " + kLog));
   Steps(5);
   ContactJournal().clear();
   c.change(w);
   Steps(3);
-  const std::string verb = c.enters ? "Enter" : "Exit";
-  const std::string other = c.enters ? "Sensor" : "Zone";
-  // The box is older than the sensor and younger than the zone: it hears first only the sensor.
-  const std::vector<std::string> expected =
-      c.enters ? std::vector<std::string>{"6 Box.Trigger" + verb + " " + other,
-                                          "6 " + other + ".Trigger" + verb + " Box"}
-               : std::vector<std::string>{"6 " + other + ".Trigger" + verb + " Box",
-                                          "6 Box.Trigger" + verb + " " + other};
-  EXPECT_EQ(ContactJournal(), expected);
+  EXPECT_EQ(ContactJournal(), c.expected);
 }
+
+// The zone is older than the box, the box older than the sensor and the ball: the older hears
+// first.
+const std::vector<std::string> kZoneLeavesBox = {"6 Zone.TriggerExit Box",
+                                                 "6 Box.TriggerExit Zone"};
 
 template <class T>
 T& On(TestWorld& w, const char* name) {
@@ -205,31 +205,42 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TestWorld& w) {
                      On<BoxCollider>(w, "Zone").size = {0.2f, 0.2f, 0.2f};
                    },
-                   false},
+                   {"6 Zone.TriggerExit Box", "6 Box.TriggerExit Zone", "6 Zone.TriggerExit Ball",
+                    "6 Ball.TriggerExit Zone"}},
         ChangeCase{"ZoneCentreMoved",
                    [](TestWorld& w) {
                      On<BoxCollider>(w, "Zone").center = {0, 0, -2};
                    },
-                   false},
+                   {"6 Zone.TriggerExit Box", "6 Box.TriggerExit Zone", "6 Zone.TriggerExit Ball",
+                    "6 Ball.TriggerExit Zone"}},
         ChangeCase{"ZoneMadeSolid",
-                   [](TestWorld& w) { On<BoxCollider>(w, "Zone").isTrigger = false; }, false},
+                   [](TestWorld& w) { On<BoxCollider>(w, "Zone").isTrigger = false; },
+                   {"6 Zone.TriggerExit Box", "6 Box.TriggerExit Zone", "6 Zone.TriggerExit Ball",
+                    "6 Ball.TriggerExit Zone"}},
         ChangeCase{"ZoneMovedWithItsParent",
                    [](TestWorld& w) {
                      w.Find("Holder")->transform().SetPosition({0, 0, -5});
                    },
-                   false},
+                   {"6 Zone.TriggerExit Box", "6 Box.TriggerExit Zone", "6 Zone.TriggerExit Ball",
+                    "6 Ball.TriggerExit Zone"}},
         ChangeCase{"ZoneScaledWithItsParent",
                    [](TestWorld& w) {
                      w.Find("Holder")->transform().SetLocalScale({0.2f, 0.2f, 0.2f});
                    },
-                   false},
+                   {"6 Zone.TriggerExit Box", "6 Box.TriggerExit Zone", "6 Zone.TriggerExit Ball",
+                    "6 Ball.TriggerExit Zone"}},
         ChangeCase{"BoxShrunk",
                    [](TestWorld& w) {
                      On<BoxCollider>(w, "Box").size = {0.2f, 0.2f, 0.2f};
                    },
-                   false},
+                   kZoneLeavesBox},
+        // Still within the zone's bounds, so only a new test of the rebuilt body sees it go.
+        ChangeCase{"BallShrunkOffTheCorner",
+                   [](TestWorld& w) { On<SphereCollider>(w, "Ball").radius = 0.45f; },
+                   {"6 Zone.TriggerExit Ball", "6 Ball.TriggerExit Zone"}},
         ChangeCase{"SensorGrownOntoTheBox",
-                   [](TestWorld& w) { On<SphereCollider>(w, "Sensor").radius = 0.6f; }, true}),
+                   [](TestWorld& w) { On<SphereCollider>(w, "Sensor").radius = 0.6f; },
+                   {"6 Box.TriggerEnter Sensor", "6 Sensor.TriggerEnter Box"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// Disables whatever enters its trigger.
