@@ -12,40 +12,27 @@
 //     trigger pairs are the ghosts' neighbours that touch (contactPairTest, distance <= 0) plus
 //     what sweeps of fast colliders crossed; collision pairs are Bullet's manifolds between solids.
 //     The new set is compared with the last one: the differences are the exits and enters.
+// Contacts (step 4) live in contacts.cpp, with the ghosts' touch tests in triggers.cpp and the
+// sweeps of fast colliders in sweeps.cpp.
 #include "platform/physics/detail/world.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
+
+#include "platform/physics/detail/convert.h"
 
 namespace fw::detail {
 
 namespace {
 
-// A solid pair counts as touching from the first contact point this close (Bullet keeps points
-// up to its breaking threshold, 2 cm, which would enter collisions early).
-constexpr float kTouchSlop = 0.005f;
 // Hull shapes grow by their margin; keep it small so shards fit together.
 constexpr float kHullMargin = 0.005f;
 constexpr float kFriction = 0.6f;
 constexpr float kRayLength = 100000.0f;
 
-btVector3 Bt(Vector3 v) {
-  return {v.x, v.y, v.z};
-}
-Vector3 Fw(const btVector3& v) {
-  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
-}
-btQuaternion Bt(Quaternion q) {
-  return {q.x, q.y, q.z, q.w};
-}
-Quaternion Fw(const btQuaternion& q) {
-  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
-          static_cast<float>(q.w())};
-}
 Vector3 Abs(Vector3 v) {
   return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
@@ -54,35 +41,14 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
 }
 
-// Bit for bit: what a cached result may be reused for (-0 and 0 differ, a NaN equals itself).
-static_assert(sizeof(btScalar) == sizeof(uint32_t));
-bool SameBits(const btTransform& a, const btTransform& b) {
-  auto same = [](btScalar x, btScalar y) {
-    return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
-  };
-  for (int i = 0; i < 3; ++i) {
-    if (!same(a.getOrigin()[i], b.getOrigin()[i])) return false;
-    for (int j = 0; j < 3; ++j)
-      if (!same(a.getBasis()[i][j], b.getBasis()[i][j])) return false;
-  }
-  return true;
-}
-
 // False for a pose with a NaN in it: such a pose never compares equal, so the full sync, which
 // keeps re-placing it, must run every step.
 bool Comparable(const btTransform& t) {
   return SameTransform(t, t);
 }
 
-Owner& OwnerOf(const btCollisionObject* o) {
-  return *static_cast<Owner*>(o->getUserPointer());
-}
-
 bool IsTrigger(const Owner& o) {
   return o.collider && o.collider->isTrigger;
-}
-bool IsDynamic(const BodyRec* b) {
-  return b && !b->kinematic;
 }
 
 // Which pairs Bullet should track (see the header of detail/world.h).
@@ -143,12 +109,6 @@ const btVector3 kDynamicColor(0.3, 0.55, 1.0);
 
 btTransform PoseOf(const Transform& t) {
   return btTransform(Bt(t.rotation()), Bt(t.position()));
-}
-
-btTransform ColliderPose(const Collider& c, Vector3 scale) {
-  const Transform& t = c.transform();
-  const Quaternion q = t.rotation();
-  return btTransform(Bt(q), Bt(t.position() + q * Vector3::Scale(scale, c.center)));
 }
 
 // KeyOf(c, key.scale) == key, without building the key (a convex collider's points stay put).
@@ -711,333 +671,6 @@ void PhysicsWorld::WriteBack() {
   }
 }
 
-// ---- contacts
-
-bool PhysicsWorld::AddPair(ColliderRec& x, ColliderRec& y, bool trigger) {
-  if (&x == &y) return false;
-  if (x.body && x.body == y.body) return false;
-  if (trigger) {
-    if (!x.isTrigger && !y.isTrigger) return false;
-    if (!x.body && !y.body) return false;
-  } else {
-    if (x.isTrigger || y.isTrigger) return false;
-    if (!IsDynamic(x.body) && !IsDynamic(y.body)) return false;
-  }
-  const bool xFirst = x.serial < y.serial;
-  Sighting& k = sightings_.emplace_back();
-  k.first = xFirst ? &x : &y;
-  k.second = xFirst ? &y : &x;
-  k.a = k.first->serial;
-  k.b = k.second->serial;
-  k.trigger = trigger;
-  // A manifold's points mostly name one pair: note it once.
-  if (distinctPairs_.empty() || !distinctPairs_.back().SamePair(k)) distinctPairs_.push_back(k);
-  return true;
-}
-
-namespace {
-
-struct TouchCallback final : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* self = nullptr;
-  std::vector<int> touched;  // child indices of the other object
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                           const btCollisionObjectWrapper* w1, int, int i1) override {
-    if (cp.getDistance() > 0) return 0;
-    const bool selfFirst = w0->getCollisionObject() == self;
-    touched.push_back(selfFirst ? i1 : i0);
-    (void)w1;
-    return 0;
-  }
-};
-
-struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-  const btCollisionObject* self = nullptr;
-  const btCollisionObject* selfBody = nullptr;
-  std::vector<std::pair<const btCollisionObject*, int>> hits;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != self && o != selfBody && o->getUserPointer();
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    hits.emplace_back(r.m_hitCollisionObject, child);
-    return m_closestHitFraction;  // keep sweeping: every crossing counts
-  }
-};
-
-}  // namespace
-
-uint64_t PhysicsWorld::StampOf(const btCollisionObject* object) {
-  if (!object->getUserPointer()) return 0;
-  const Owner& o = OwnerOf(object);
-  if (o.collider) return o.collider->objectStamp;
-  return o.body ? o.body->shapeStamp : 0;
-}
-
-TouchMemo& PhysicsWorld::Recall(ColliderRec& trigger, const btCollisionObject* other, size_t hint) {
-  auto& memos = trigger.memos;
-  // Neighbours mostly keep their places in the ghost's list from step to step.
-  if (hint < memos.size() && memos[hint].other == other) return memos[hint];
-  for (TouchMemo& m : memos)
-    if (m.other == other) return m;
-  TouchMemo& m = memos.emplace_back();
-  m.other = other;
-  return m;
-}
-
-void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
-  // Triggers on bodies follow their (written-back) transforms; static ones were placed in SyncIn.
-  // (A solid's pose on a body comes from the body below.) Their bounds go to the broadphase every
-  // step, moved or not, as the broadphase's own bookkeeping expects of moving objects.
-  for (ColliderRec* r : colliderOrder_) {
-    if (r->body && r->object) {
-      const Collider& c = *r->collider;
-      if (!r->chain.Unchanged(c.transform())) {
-        r->pose = ColliderPose(c, r->key.scale);
-        r->chain.Take(c.transform());
-      }
-      r->object->setWorldTransform(r->pose);
-      world_.updateSingleAabb(r->object.get());
-    }
-  }
-  world_.updateAabbs();
-  world_.computeOverlappingPairs();
-
-  // Trigger pairs: each ghost's broadphase neighbours that really touch. The narrow test is the
-  // dear part, and its answer only changes when either side moves or is rebuilt.
-  TouchCallback touch;
-  for (ColliderRec* r : colliderOrder_) {
-    if (!r->isTrigger || !r->object) continue;
-    auto* ghost = static_cast<btGhostObject*>(r->object.get());
-    touch.self = ghost;
-    const int neighbours = ghost->getNumOverlappingObjects();
-    for (int i = 0; i < neighbours; ++i) {
-      btCollisionObject* other = ghost->getOverlappingObject(i);
-      const uint64_t stamp = StampOf(other);
-      // Bullet's box-box and similar tests find nothing between two sleeping objects (and ghosts
-      // always sleep), so whether each side is awake is an input of the test too.
-      const int awake = (ghost->isActive() ? 1 : 0) | (other->isActive() ? 2 : 0);
-      TouchMemo& memo = Recall(*r, other, static_cast<size_t>(i));
-      if (!stamp || memo.otherStamp != stamp || memo.awake != awake ||
-          !SameBits(memo.selfPose, ghost->getWorldTransform()) ||
-          !SameBits(memo.otherPose, other->getWorldTransform())) {
-        touch.touched.clear();
-        world_.contactPairTest(ghost, other, touch);
-        std::sort(touch.touched.begin(), touch.touched.end());
-        touch.touched.erase(std::unique(touch.touched.begin(), touch.touched.end()),
-                            touch.touched.end());
-        memo.otherStamp = stamp;
-        memo.awake = awake;
-        memo.selfPose = ghost->getWorldTransform();
-        memo.otherPose = other->getWorldTransform();
-        memo.touched = touch.touched;
-      }
-      memo.usedInStep = steps_;
-      for (int child : memo.touched)
-        if (ColliderRec* o = Resolve(other, child)) AddPair(*r, *o, true);
-    }
-    // Neighbours that left the broadphase take their memos with them.
-    std::erase_if(r->memos, [this](const TouchMemo& m) { return m.usedInStep != steps_; });
-  }
-
-  // Sweeps: a collider on a body that moved further than its own half-size since the last step.
-  for (ColliderRec* r : colliderOrder_) {
-    if (!r->body) continue;
-    const btTransform pose = r->object ? r->pose : r->body->body->getWorldTransform() * r->local;
-    r->pose = pose;
-    if (!r->hasPrev) continue;
-    const btScalar moved = (pose.getOrigin() - r->prevPose.getOrigin()).length();
-    if (moved <= r->halfSize) continue;
-    SweepCallback sweep;
-    sweep.self = r->object.get();
-    sweep.selfBody = r->body->body.get();
-    world_.convexSweepTest(r->shape.get(), r->prevPose, pose, sweep, 0);
-    for (auto [object, child] : sweep.hits)
-      if (ColliderRec* o = Resolve(object, child)) {
-        if (r->isTrigger || o->isTrigger) AddPair(*r, *o, true);
-      }
-  }
-
-  // Solid pairs from Bullet's manifolds; a new pair needs a point within kTouchSlop, a pair that
-  // already touches lasts while Bullet keeps any point.
-  const int n = dispatcher_.getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
-    const int points = m->getNumContacts();
-    if (points == 0) continue;
-    const btCollisionObject* o0 = m->getBody0();
-    const btCollisionObject* o1 = m->getBody1();
-    for (int p = 0; p < points; ++p) {
-      const btManifoldPoint& pt = m->getContactPoint(p);
-      ColliderRec* x = Resolve(o0, pt.m_index0);
-      ColliderRec* y = Resolve(o1, pt.m_index1);
-      if (!x || !y) continue;
-      if (!AddPair(*x, *y, false)) continue;
-      Sighting& k = sightings_.back();
-      k.point = &pt;
-      k.pointFacesB = x != k.first;
-    }
-  }
-  MergeSightings(out);
-}
-
-ContactPoint PhysicsWorld::Sighting::Point() const {
-  const Vector3 normal = Fw(point->m_normalWorldOnB);  // towards the manifold's first object
-  return {Fw(point->getPositionWorldOnB()), pointFacesB ? -normal : normal,
-          static_cast<float>(point->getDistance())};
-}
-
-void PhysicsWorld::MergeSightings(std::vector<Contact>& out) {
-  // Each pair once (a pair seen from both ghosts, several points, a sweep and a touch), in the
-  // order of Contact. Only a new solid pair needs its points: it must really touch, and its enter
-  // carries them.
-  std::sort(distinctPairs_.begin(), distinctPairs_.end());
-  distinctPairs_.erase(
-      std::unique(distinctPairs_.begin(), distinctPairs_.end(),
-                  [](const Sighting& x, const Sighting& y) { return x.SamePair(y); }),
-      distinctPairs_.end());
-  fresh_.clear();
-  auto before = contacts_.begin();
-  for (const Sighting& d : distinctPairs_) {
-    while (before != contacts_.end() && d.After(before->a, before->b, before->trigger)) ++before;
-    const bool touched = before != contacts_.end() && before->a == d.a && before->b == d.b &&
-                         before->trigger == d.trigger;
-    if (!d.trigger && !touched) fresh_.push_back({d.a, d.b});
-  }
-  bool pointOrderMatters = false;
-  if (!fresh_.empty()) {
-    for (const Sighting& s : sightings_) {
-      if (s.trigger) continue;
-      auto f = std::lower_bound(
-          fresh_.begin(), fresh_.end(), s,
-          [](const Fresh& x, const Sighting& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-      if (f == fresh_.end() || f->a != s.a || f->b != s.b) continue;
-      if (++f->points == 1) f->only = &s;
-      if (s.Point().separation <= kTouchSlop) f->touches = true;
-    }
-    // A new pair that touches at several points hears them in the order a sort of every
-    // sighting gives them: only then is that sort needed.
-    pointOrderMatters = std::any_of(fresh_.begin(), fresh_.end(),
-                                    [](const Fresh& f) { return f.touches && f.points > 1; });
-  }
-  if (!pointOrderMatters) {
-    auto next = fresh_.begin();
-    for (const Sighting& d : distinctPairs_) {
-      const Fresh* fresh = nullptr;
-      if (next != fresh_.end() && !d.trigger && next->a == d.a && next->b == d.b) fresh = &*next++;
-      if (fresh && !fresh->touches) continue;
-      Contact& k = out.emplace_back();
-      k.a = d.a;
-      k.b = d.b;
-      k.trigger = d.trigger;
-      k.colliderA = d.first->collider;
-      k.colliderB = d.second->collider;
-      if (fresh) k.points.push_back(fresh->only->Point());
-    }
-  } else {
-    std::sort(sightings_.begin(), sightings_.end());
-    for (size_t i = 0; i < sightings_.size();) {
-      const Sighting& s = sightings_[i];
-      size_t end = i + 1;
-      while (end < sightings_.size() && sightings_[end].SamePair(s)) ++end;
-      Contact k;
-      k.a = s.a;
-      k.b = s.b;
-      k.trigger = s.trigger;
-      bool keep = true;
-      if (!k.trigger && !Touching(k.a, k.b, k.trigger)) {
-        for (size_t j = i; j < end; ++j)
-          if (sightings_[j].point) k.points.push_back(sightings_[j].Point());
-        keep = std::any_of(k.points.begin(), k.points.end(),
-                           [](const ContactPoint& p) { return p.separation <= kTouchSlop; });
-      }
-      if (keep) {
-        k.colliderA = s.first->collider;
-        k.colliderB = s.second->collider;
-        out.push_back(std::move(k));
-      }
-      i = end;
-    }
-  }
-  sightings_.clear();
-  distinctPairs_.clear();
-}
-
-bool PhysicsWorld::Touching(uint64_t a, uint64_t b, bool trigger) const {
-  auto less = [](const Contact& k, const Sighting& key) {
-    return k.a != key.a ? k.a < key.a : (k.b != key.b ? k.b < key.b : k.trigger < key.trigger);
-  };
-  Sighting key;
-  key.a = a;
-  key.b = b;
-  key.trigger = trigger;
-  auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key, less);
-  return it != contacts_.end() && it->a == a && it->b == b && it->trigger == trigger;
-}
-
-void PhysicsWorld::Dispatch(const std::vector<Contact>& exits, const std::vector<Contact>& enters) {
-  auto recipients = [this](Collider& c) {
-    std::vector<GameObject*> objects{&c.gameObject()};
-    if (Rigidbody* rb = AttachedBody(c); rb && &rb->gameObject() != &c.gameObject())
-      objects.push_back(&rb->gameObject());
-    return objects;
-  };
-  auto send = [&](Collider& self, auto&& call) {
-    for (GameObject* g : recipients(self)) {
-      std::vector<Ref<Component>> list;
-      for (const auto& comp : g->components()) list.emplace_back(comp.get());
-      for (const auto& ref : list)
-        if (Component* comp = ref.get(); comp && comp->isActiveAndEnabled()) call(*comp);
-    }
-  };
-  auto velocityOf = [this](Collider& c) {
-    Rigidbody* rb = AttachedBody(c);
-    return rb ? rb->velocity : Vector3::zero();
-  };
-  auto deliver = [&](const Contact& k, bool enter) {
-    Collider* a = k.colliderA.get();
-    Collider* b = k.colliderB.get();
-    // A callback earlier in this step may have taken either out of the world.
-    if (!a || !b || !a->physics_ || !b->physics_) return;
-    // Once a pair's delivery starts it reaches both sides, whatever the callbacks do meanwhile.
-    if (k.trigger) {
-      const Ref<Collider> ra(a), rb(b);
-      send(*a, [&](Component& c) {
-        if (Collider* other = rb.get()) enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
-      });
-      send(*b, [&](Component& c) {
-        if (Collider* other = ra.get()) enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
-      });
-      return;
-    }
-    Collision forA, forB;
-    forA.collider = b;
-    forA.rigidbody = AttachedBody(*b);
-    forA.relativeVelocity = velocityOf(*b) - velocityOf(*a);
-    forB.collider = a;
-    forB.rigidbody = AttachedBody(*a);
-    forB.relativeVelocity = -forA.relativeVelocity;
-    if (enter) {
-      forA.contacts = k.points;
-      forB.contacts = k.points;
-      for (auto& p : forB.contacts) p.normal = -p.normal;
-    }
-    send(*a, [&](Component& c) {
-      if (forA.collider) enter ? c.OnCollisionEnter(forA) : c.OnCollisionExit(forA);
-    });
-    send(*b, [&](Component& c) {
-      if (forB.collider) enter ? c.OnCollisionEnter(forB) : c.OnCollisionExit(forB);
-    });
-  };
-  for (const auto& k : exits) deliver(k, false);
-  for (const auto& k : enters) {
-    // Skip an enter whose pair was dropped meanwhile (a collider disabled by an earlier callback).
-    if (!std::binary_search(contacts_.begin(), contacts_.end(), k)) continue;
-    deliver(k, true);
-  }
-}
-
 // ---- queries
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction,
@@ -1092,8 +725,6 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   btCollisionObject probe;
   probe.setCollisionShape(&ball);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
-  TouchCallback touch;
-  touch.self = &probe;
   struct Gather final : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld* world = nullptr;
     const btCollisionObject* self = nullptr;

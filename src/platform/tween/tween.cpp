@@ -1,5 +1,5 @@
-// The tween module: storage of tweens in reusable slots, their frame-by-frame advance, sequences,
-// shakes and the easing curves.
+// The tween module: storage of tweens in reusable slots and their frame-by-frame advance.
+// Easing curves are in ease.cpp, shakes in shake.cpp, sequences in sequence.cpp.
 //
 // Ending a tween (kill, completion, a destroyed target) only marks it dead; slots are freed when
 // the module compacts its list at the start and end of its frame pass. A callback may therefore
@@ -13,31 +13,13 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/tween/detail/item.h"
 
 namespace fw {
 
+using detail::kSlack;
+
 namespace {
-
-// Time is a sum of frame lengths; an end that falls due exactly on a frame must not slip to the
-// next one because of rounding (the engine's delayed calls allow the same).
-constexpr double kSlack = 1e-6;
-
-constexpr float kPi = Mathf::PI;
-
-float BounceOut(float t) {
-  constexpr float n = 7.5625f, d = 2.75f;
-  if (t < 1 / d) return n * t * t;
-  if (t < 2 / d) {
-    t -= 1.5f / d;
-    return n * t * t + 0.75f;
-  }
-  if (t < 2.5f / d) {
-    t -= 2.25f / d;
-    return n * t * t + 0.9375f;
-  }
-  t -= 2.625f / d;
-  return n * t * t + 0.984375f;
-}
 
 Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t) {
   // b is already on a's side of the sphere (the shortest way); overshooting eases extrapolate.
@@ -66,170 +48,6 @@ void FromVector3(Vector3 v, float* out) {
 }
 
 }  // namespace
-
-// ---- eases
-
-float Evaluate(Ease ease, float t) {
-  if (t <= 0) return 0;
-  if (t >= 1) return 1;
-  switch (ease) {
-    case Ease::Linear:
-      return t;
-    case Ease::InSine:
-      return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine:
-      return std::sin(t * kPi / 2);
-    case Ease::InOutSine:
-      return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad:
-      return t * t;
-    case Ease::Default:
-    case Ease::OutQuad:
-      return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad:
-      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic:
-      return t * t * t;
-    case Ease::OutCubic:
-      return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic:
-      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InQuart:
-      return t * t * t * t;
-    case Ease::OutQuart:
-      return 1 - std::pow(1 - t, 4.0f);
-    case Ease::InOutQuart:
-      return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-    case Ease::InQuint:
-      return t * t * t * t * t;
-    case Ease::OutQuint:
-      return 1 - std::pow(1 - t, 5.0f);
-    case Ease::InOutQuint:
-      return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
-    case Ease::InExpo:
-      return std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo:
-      return 1 - std::pow(2.0f, -10 * t);
-    case Ease::InOutExpo:
-      return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-    case Ease::InCirc:
-      return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc:
-      return std::sqrt(1 - (t - 1) * (t - 1));
-    case Ease::InOutCirc:
-      return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
-                      : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
-    case Ease::InBack: {
-      constexpr float c1 = 1.70158f, c3 = c1 + 1;
-      return c3 * t * t * t - c1 * t * t;
-    }
-    case Ease::OutBack: {
-      constexpr float c1 = 1.70158f, c3 = c1 + 1;
-      return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
-    }
-    case Ease::InOutBack: {
-      constexpr float c2 = 1.70158f * 1.525f;
-      return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
-                      : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-    }
-    case Ease::InElastic: {
-      constexpr float c4 = 2 * kPi / 3;
-      return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
-    }
-    case Ease::OutElastic: {
-      constexpr float c4 = 2 * kPi / 3;
-      return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
-    }
-    case Ease::InOutElastic: {
-      constexpr float c5 = 2 * kPi / 4.5f;
-      return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
-                      : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
-    }
-    case Ease::InBounce:
-      return 1 - BounceOut(1 - t);
-    case Ease::OutBounce:
-      return BounceOut(t);
-    case Ease::InOutBounce:
-      return t < 0.5f ? (1 - BounceOut(1 - 2 * t)) / 2 : (1 + BounceOut(2 * t - 1)) / 2;
-  }
-  return t;
-}
-
-std::optional<Ease> EaseFromName(std::string_view name) {
-  const auto& names = EnumNames<Ease>::names;
-  for (size_t i = 0; i < std::size(names); ++i)
-    if (names[i] == name) return static_cast<Ease>(i);
-  return std::nullopt;
-}
-
-std::string_view NameOf(Ease ease) {
-  const auto i = static_cast<size_t>(ease);
-  return i < std::size(EnumNames<Ease>::names) ? EnumNames<Ease>::names[i] : "?";
-}
-
-// ---- storage
-
-enum class Tweens::Kind : uint8_t {
-  Position,
-  LocalPosition,
-  Axis,
-  LocalAxis,
-  Rotation,
-  LocalRotation,
-  Scale,
-  Shake,
-  Value,  // through a getter and a setter
-  Sequence,
-};
-
-struct Tweens::Item {
-  uint32_t generation = 1;
-  bool inUse = false;
-  bool dead = false;
-  bool started = false;
-  bool unscaled = false;
-  bool busy = false;               // a sequence in the middle of its pass
-  bool completeRequested = false;  // asked to complete while busy
-  Kind kind = Kind::Position;
-  Ease ease = Ease::OutQuad;
-  int axis = 0;
-  int width = 3;  // floats in from/to
-  float duration = 0;
-  float delay = 0;
-  float speed = 0;  // > 0: speed-based
-  double elapsed = 0;
-  uint32_t parent = kNone;
-  Ref<Object> target;
-  float from[4] = {};
-  float to[4] = {};
-  Quaternion qFrom, qTo;
-  std::function<void()> onComplete;
-  std::function<void(float*)> get;
-  std::function<void(const float*)> set;
-
-  // Shakes: the offsets each segment ends at and the fractions of the duration they end at.
-  Vector3 strength;
-  int vibrato = 10;
-  float randomness = 90;
-  bool snapping = false;
-  bool fadeOut = true;
-  Vector3 origin;
-  std::vector<Vector3> points;
-  std::vector<float> ends;
-
-  // Sequences.
-  struct Entry {
-    uint32_t child = kNone;  // kNone: a callback
-    double at = 0;
-    std::function<void()> call;
-    bool done = false;
-  };
-  std::vector<Entry> entries;
-  double length = 0;
-  double lastAt = 0;
-
-  double span() const { return kind == Kind::Sequence ? length : duration; }
-};
 
 // ---- handles
 
@@ -285,41 +103,6 @@ void Tween::Kill() {
 
 void Tween::Complete() {
   if (owner_ && owner_->Resolve(*this)) owner_->CompleteNow(owner_->RootOf(index_));
-}
-
-Sequence& Sequence::Append(Tween tween) {
-  if (owner_ && owner_->Resolve(*this)) owner_->Append(index_, tween, false);
-  return *this;
-}
-
-Sequence& Sequence::Join(Tween tween) {
-  if (owner_ && owner_->Resolve(*this)) owner_->Append(index_, tween, true);
-  return *this;
-}
-
-namespace {
-bool RefuseGrowth(bool started) {
-  if (started) Log::Warning("tween: a sequence cannot grow once it has started; ignored");
-  return started;
-}
-}  // namespace
-
-Sequence& Sequence::AppendInterval(float seconds) {
-  if (auto* s = owner_ ? owner_->Resolve(*this) : nullptr; s && !RefuseGrowth(s->started)) {
-    s->lastAt = s->length;
-    s->length += std::max(0.0f, seconds);
-  }
-  return *this;
-}
-
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-  if (auto* s = owner_ ? owner_->Resolve(*this) : nullptr; s && !RefuseGrowth(s->started)) {
-    Tweens::Item::Entry e;
-    e.at = s->length;
-    e.call = std::move(callback);
-    s->entries.push_back(std::move(e));
-  }
-  return *this;
 }
 
 // ---- the module
@@ -437,18 +220,6 @@ Tween Tweens::ScaleTo(Transform& target, Vector3 to, float duration) {
   return Make(Kind::Scale, target, duration, 3, v);
 }
 
-Tween Tweens::ShakePosition(Transform& target, float duration, Vector3 strength, int vibrato,
-                            float randomness, bool snapping, bool fadeOut) {
-  Tween t = Make(Kind::Shake, target, duration, 3, nullptr);
-  Item& item = *items_[t.index_];
-  item.strength = strength;
-  item.vibrato = vibrato;
-  item.randomness = Mathf::Clamp(randomness, 0.0f, 180.0f);
-  item.snapping = snapping;
-  item.fadeOut = fadeOut;
-  return t;
-}
-
 Tween Tweens::To(Object& owner, std::function<float()> get, std::function<void(float)> set,
                  float to, float duration) {
   Tween t = Make(Kind::Value, owner, duration, 1, &to);
@@ -493,47 +264,6 @@ Tween Tweens::To(Object& owner, std::function<Vector3()> get, std::function<void
   item.get = [get = std::move(get)](float* out) { FromVector3(get(), out); };
   item.set = [set = std::move(set)](const float* in) { set(ToVector3(in)); };
   return t;
-}
-
-Sequence Tweens::NewSequence() {
-  const uint32_t index = AcquireSlot();
-  Item& s = *items_[index];
-  s.inUse = true;
-  s.kind = Kind::Sequence;
-  s.ease = Ease::Linear;
-  running_.push_back(index);
-  return Sequence(this, index, s.generation);
-}
-
-void Tweens::Append(uint32_t sequence, const Tween& tween, bool join) {
-  Item& s = *items_[sequence];
-  if (tween.owner_ != this || !Resolve(tween) || tween.index_ == sequence) return;
-  const uint32_t child = tween.index_;
-  Item& c = *items_[child];
-  if (s.started) {
-    Log::Warning("tween: a sequence cannot grow once it has started; the tween plays on its own");
-    return;
-  }
-  if (c.parent != kNone || c.started || c.elapsed > 0) {
-    Log::Warning("tween: only a tween that has not started and is in no sequence can join one");
-    return;
-  }
-  for (uint32_t p = sequence; p != kNone; p = items_[p]->parent)
-    if (p == child) return;
-  if (c.speed > 0) {
-    Log::Warning("tween: a speed-based tween inside a sequence plays for its given duration");
-    c.speed = 0;
-  }
-  if (auto it = std::find(running_.rbegin(), running_.rend(), child); it != running_.rend())
-    running_.erase(std::next(it).base());
-  c.parent = sequence;
-  const double at = join ? s.lastAt : s.length;
-  s.lastAt = at;
-  s.length = std::max(s.length, at + c.delay + c.span());
-  Item::Entry e;
-  e.child = child;
-  e.at = at;
-  s.entries.push_back(std::move(e));
 }
 
 bool Tweens::TargetAlive(const Item& item) const {
@@ -581,33 +311,7 @@ void Tweens::Start(Item& t) {
     }
     case Kind::Shake: {
       t.origin = transform->localPosition();
-      const int n = std::max(2, static_cast<int>(static_cast<float>(t.vibrato) * t.duration));
-      Random& random = engine_.random();
-      t.points.assign(static_cast<size_t>(n), Vector3::zero());
-      t.ends.assign(static_cast<size_t>(n), 1.0f);
-      Vector3 direction = random.onUnitSphere();
-      float length = 1;
-      for (int i = 0; i + 1 < n; ++i) {
-        if (i > 0) {
-          // Straight back, then turned off that line by up to `randomness` about a random axis.
-          direction = -direction;
-          const float angle = random.Range(-t.randomness, t.randomness);
-          Vector3 axis = Vector3::Cross(direction, random.onUnitSphere());
-          if (angle != 0 && axis.sqrMagnitude() > 1e-8f)
-            direction = Quaternion::AngleAxis(angle, axis) * direction;
-          direction = direction.normalized();
-        }
-        t.points[static_cast<size_t>(i)] = Vector3::Scale(direction * length, t.strength);
-        if (t.fadeOut) length -= 1.0f / static_cast<float>(n);
-      }
-      float sum = 0;
-      for (int i = 0; i < n; ++i) sum += t.fadeOut ? static_cast<float>(i + 1) : 1.0f;
-      float end = 0;
-      for (int i = 0; i < n; ++i) {
-        end += (t.fadeOut ? static_cast<float>(i + 1) : 1.0f) / sum;
-        t.ends[static_cast<size_t>(i)] = end;
-      }
-      t.ends.back() = 1.0f;
+      PlanShake(t);
       break;
     }
     case Kind::Sequence:
@@ -671,12 +375,7 @@ void Tweens::Apply(Item& t, float fraction) {
     case Kind::Shake: {
       Vector3 offset;
       if (!end) {
-        const auto it = std::upper_bound(t.ends.begin(), t.ends.end(), fraction);
-        const size_t i = std::min(static_cast<size_t>(it - t.ends.begin()), t.ends.size() - 1);
-        const float segStart = i == 0 ? 0.0f : t.ends[i - 1];
-        const Vector3 a = i == 0 ? Vector3::zero() : t.points[i - 1];
-        const float s = (fraction - segStart) / std::max(t.ends[i] - segStart, 1e-9f);
-        offset = Vector3::LerpUnclamped(a, t.points[i], Evaluate(t.ease, s));
+        offset = ShakeOffset(t, fraction);
       }
       Vector3 p = t.origin + offset;
       if (t.snapping) p = {Mathf::Round(p.x), Mathf::Round(p.y), Mathf::Round(p.z)};
@@ -713,68 +412,6 @@ void Tweens::AdvanceTween(uint32_t index, double dt) {
     Finish(index);
   } else {
     Apply(t, static_cast<float>(local / t.duration));
-  }
-}
-
-void Tweens::AdvanceSequence(uint32_t index, double dt) {
-  Item& s = *items_[index];
-  s.elapsed += dt;
-  if (s.elapsed + kSlack < s.delay) return;
-  s.started = true;
-  const double local = s.elapsed - s.delay;
-  const bool end = local + kSlack >= s.length;
-  Goto(index, end ? s.length : Evaluate(s.ease, static_cast<float>(local / s.length)) * s.length);
-  if (end && !s.dead) Finish(index);
-}
-
-void Tweens::Goto(uint32_t index, double position) {
-  Item& s = *items_[index];
-  s.started = true;
-  s.busy = true;
-  for (size_t i = 0; i < s.entries.size(); ++i) {
-    if (s.dead) break;
-    if (s.completeRequested) position = s.length;
-    Item::Entry& e = s.entries[i];
-    if (e.done) continue;
-    if (e.child == kNone) {
-      if (position + kSlack < e.at) continue;
-      e.done = true;
-      auto call = e.call;  // a copy: the callback may end this sequence
-      if (call) call();
-      continue;
-    }
-    Item& c = *items_[e.child];
-    const double local = position - e.at - c.delay;
-    if (local + kSlack < 0) continue;
-    if (!TargetAlive(c)) {
-      s.busy = false;
-      KillNow(RootOf(index));
-      return;
-    }
-    if (!c.started) Start(c);
-    const bool end = local + kSlack >= c.span();
-    if (c.kind == Kind::Sequence) {
-      Goto(e.child,
-           end ? c.length : Evaluate(c.ease, static_cast<float>(local / c.length)) * c.length);
-      if (c.dead) {  // ended with one of its targets, and this sequence with it
-        s.busy = false;
-        return;
-      }
-    } else {
-      Apply(c, end ? 1.0f : static_cast<float>(local / c.duration));
-    }
-    if (end) {
-      e.done = true;
-      auto callback = std::move(c.onComplete);
-      c.onComplete = nullptr;
-      if (callback) callback();
-    }
-  }
-  s.busy = false;
-  if (s.completeRequested && !s.dead && s.parent == kNone) {
-    s.completeRequested = false;
-    Goto(index, s.length);
-    if (!s.dead) Finish(index);
   }
 }
 

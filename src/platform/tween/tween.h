@@ -262,6 +262,10 @@ class Tweens final : public EngineModule {
   bool TargetAlive(const Item& item) const;
   bool Targets(uint32_t index, const Object& target) const;
   void Start(Item& item);
+  /// A shake's segments: their end offsets and the fractions of the duration they end at.
+  void PlanShake(Item& item);
+  /// A shake's offset from its origin at a fraction of its duration before the end.
+  static Vector3 ShakeOffset(const Item& item, float fraction);
   void Apply(Item& item, float fraction);
   void AdvanceTween(uint32_t index, double dt);
   void AdvanceSequence(uint32_t index, double dt);

@@ -203,7 +203,13 @@ class PhysicsWorld {
 
   void SyncIn();
   void WriteBack();
+  /// Step 4's search, in this order: triggers placed and the broadphase brought up to date,
+  /// then the pairs each kind of search sees, merged into `out`.
   void FindContacts(std::vector<Contact>& out);
+  void PlaceTriggers();
+  void FindTriggerPairs();
+  void FindSweptPairs();
+  void FindSolidPairs();
   void MergeSightings(std::vector<Contact>& out);
   void Dispatch(const std::vector<Contact>& exits, const std::vector<Contact>& enters);
 

@@ -1,0 +1,46 @@
+// Sweeps: a collider on a body that moved further than its own half-size since the last step
+// sweeps its shape from where it was to where it is, and every trigger pair it crossed counts
+// as touching in this step, so a fast body cannot pass through a thin trigger between two steps.
+#include "platform/physics/detail/world.h"
+
+namespace fw::detail {
+
+namespace {
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+  const btCollisionObject* self = nullptr;
+  const btCollisionObject* selfBody = nullptr;
+  std::vector<std::pair<const btCollisionObject*, int>> hits;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o != self && o != selfBody && o->getUserPointer();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    hits.emplace_back(r.m_hitCollisionObject, child);
+    return m_closestHitFraction;  // keep sweeping: every crossing counts
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::FindSweptPairs() {
+  for (ColliderRec* r : colliderOrder_) {
+    if (!r->body) continue;
+    const btTransform pose = r->object ? r->pose : r->body->body->getWorldTransform() * r->local;
+    r->pose = pose;
+    if (!r->hasPrev) continue;
+    const btScalar moved = (pose.getOrigin() - r->prevPose.getOrigin()).length();
+    if (moved <= r->halfSize) continue;
+    SweepCallback sweep;
+    sweep.self = r->object.get();
+    sweep.selfBody = r->body->body.get();
+    world_.convexSweepTest(r->shape.get(), r->prevPose, pose, sweep, 0);
+    for (auto [object, child] : sweep.hits)
+      if (ColliderRec* o = Resolve(object, child)) {
+        if (r->isTrigger || o->isTrigger) AddPair(*r, *o, true);
+      }
+  }
+}
+
+}  // namespace fw::detail
