@@ -31,6 +31,7 @@ add_library(fuseway_game STATIC
   ui/gm_panel.cpp
   ui/haptics.cpp
   ui/looks.cpp
+  ui/pause_ui.cpp
   ui/play_ui.cpp
   ui/progress.cpp
   ui/result_ui.cpp

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/data_folder.h"
+#include "app/icon.h"
 #include "app/modules.h"
 #include "app/options.h"
 #include "app/signals.h"
@@ -60,6 +61,7 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   }
   std::string error;
   run.window = fw::Window::Open(wo, error);
+  if (run.window) run.window->SetIcon(fw::app::DrawIcon(64), 64);
   if (run.window) run.renderer = fw::GlRenderer::Create(error);
   if (!run.window || !run.renderer) {
     Log::Error(error);
@@ -75,6 +77,10 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   auto pump = std::make_unique<fw::SdlEventPump>([window] { return window->pixelScale(); });
   // F1: the physics debug view (the physics module feeds the render module its wireframes).
   if (render) pump->SetDebugToggle([render] { render->ToggleDebugView(); });
+  pump->SetFullscreenToggle([window] { window->ToggleFullscreen(); });
+  // A phone may end an app in the background without warning: what is written must be on disk.
+  if (auto* prefs = engine.GetModule<fw::Preferences>())
+    pump->SetBackgroundHandler([prefs] { (void)prefs->Flush(); });
   // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
   engine.input().SetTouchDrivesMouse(true);
   engine.AddModule(std::move(pump));
@@ -90,6 +96,7 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
 int main(int argc, char** argv) {
   fw::app::Options options;
   if (auto code = fw::app::ParseOptions(argc, argv, options)) return *code;
+  fw::Log::SetVerbose(options.verbose);
 
   fw::app::DataFolder data;
   if (fw::Status s = fw::app::DataFolder::Choose(options, data); !s.ok())

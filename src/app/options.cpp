@@ -10,6 +10,8 @@ namespace fw::app {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Fuseway: a runner game, and the engine under it."};
+  cli.set_version_flag("--version", FUSEWAY_VERSION, "Print the version and exit");
+  cli.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only problems");
   cli.add_flag("--headless", o.headless, "Run without a window, audio or GL");
   cli.add_option("--data-dir", o.dataDir, "Folder of the preference store and the log");
   cli.add_option("--assets", o.assetsDir, "Folder of scenes and resources");
@@ -66,13 +68,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::CallForHelp&) {
     std::fputs(cli.help().c_str(), stdout);
     return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::printf("fuseway %s\n", FUSEWAY_VERSION);
+    return 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(
-        stderr,
-        "fuseway: %s\nusage: fuseway [--headless] [--frames N] [--fps F] [--seed S] "
-        "[--input FILE] [--trace FILE --watch SPECS] [--size WxH] [--data-dir DIR] "
-        "[--assets DIR] [--scene NAME] [--touch] [--screenshot FILE --screenshot-frame N]\n",
-        e.what());
+    std::fprintf(stderr, "fuseway: %s\n\n%s", e.what(), cli.help().c_str());
     return 2;
   }
   return std::nullopt;

@@ -25,10 +25,11 @@ struct Options {
   std::string screenshot;     // write this frame's image as PNG and exit
   int64_t screenshotFrame = 1;
   bool dev = false;  // developer mode: the play screen's test controls
+  bool verbose = false;  // every log line on the terminal, not only warnings and errors
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (2 for bad arguments,
-/// 0 after --help).
+/// with the usage on standard error; 0 after --help or --version).
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
 }  // namespace fw::app

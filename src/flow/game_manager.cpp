@@ -81,8 +81,30 @@ void GameManager::OnFrame() {
 
 void GameManager::OnPhysicsStep() {
   // Polled in the physics step, not every frame: a press in a frame without a step is not seen.
-  if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput)
+  if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput) {
     userInput->UserControl(m_bIsMaskUI);
+    SteerByAxis();
+  }
+}
+
+void GameManager::SteerByAxis() {
+  // Keys, d-pad and stick steer as a drag does, through the same displacement a drag hands the
+  // character: a full push is the most a drag may count in one step (3 % of the screen width),
+  // and at the finish it moves the aim as a drag would. Like a finger going down, the first push
+  // in phase Start starts the run.
+  const fw::Vector2 axis = engine().input().steer();
+  if (axis.x == 0 && axis.y == 0) return;
+  if (gp == GamePhase::Start) ControlStart({});
+  const float w = static_cast<float>(engine().screen().width) * 0.03f;
+  if (GameScene::instance) GameScene::instance->TouchMove({axis.x * w, axis.y * w, 0});
+}
+
+void GameManager::OnLateFrame() {
+  // Submit (Enter, Space, A) with no control to press, in phase Start: the press that starts the
+  // run. Late in the frame, so a dialog's button took it first; never while the game is paused.
+  if (gp == GamePhase::Start && engine().time().timeScale > 0 &&
+      engine().input().TakeAction(fw::InputAction::Submit))
+    ControlStart({});
 }
 
 void GameManager::GameStart() {

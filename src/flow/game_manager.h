@@ -41,6 +41,7 @@ class GameManager final : public fw::Component {
   void OnFirstFrame() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
+  void OnLateFrame() override;
 
   void GameStart();
   void GameOver();
@@ -67,6 +68,7 @@ class GameManager final : public fw::Component {
   void ControlMove(fw::Vector2) {}
   void ControlStationary(fw::Vector2) {}
   void ControlEnd(fw::Vector2) {}
+  void SteerByAxis();
   fw::Routine GameStart_();
   fw::Routine FLyCoins_(int amount, int count, fw::Vector3 startPos);
 };

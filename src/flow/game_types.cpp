@@ -21,6 +21,7 @@
 #include "ui/complete_guide.h"
 #include "ui/gm_panel.h"
 #include "ui/looks.h"
+#include "ui/pause_ui.h"
 #include "ui/play_ui.h"
 #include "ui/progress.h"
 #include "ui/result_ui.h"
@@ -50,6 +51,8 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<Toast>();
   types.Add<CompleteGuide>();
   types.Add<GMPanel>();
+  types.Add<PauseUI>();
+  types.Add<QuitUI>();
   types.Add<ShopUI>();
   types.Add<ShopCard>();
   types.Add<RunnerSkin>();

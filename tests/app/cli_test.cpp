@@ -19,30 +19,28 @@ const std::string kFixtures = std::string(FUSEWAY_TESTS_DIR) + "/app/fixtures";
 
 struct Outcome {
   int code = -1;
-  std::string err;
+  std::string err, out;
 };
-
-Outcome Fuseway(const std::string& args) {
-  const std::string errFile = testing::TempDir() + "cli_err_" + std::to_string(::getpid()) + ".txt";
-  // A data folder per test process: one folder is held by one running copy at a time.
-  const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " +
-                          testing::TempDir() + "cli-data-" + std::to_string(::getpid()) + " " +
-                          args + " 2>" + errFile + " >/dev/null";
-  const int status = std::system(cmd.c_str());
-  Outcome r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.err = ss.str();
-  return r;
-}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// A data folder per test process unless given: one folder is held by one running copy at a time.
+Outcome Fuseway(const std::string& args, const std::string& dataDir = "") {
+  const std::string base = testing::TempDir() + "cli_" + std::to_string(::getpid());
+  const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " +
+                          (dataDir.empty() ? base + "-data" : dataDir) + " " +
+                          args + " 2>" + base + ".err >" + base + ".out";
+  const int status = std::system(cmd.c_str());
+  Outcome r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = Slurp(base + ".err");
+  r.out = Slurp(base + ".out");
+  return r;
 }
 
 TEST(Cli, BadArgumentsExitTwoWithUsage) {
@@ -183,6 +181,44 @@ TEST(Cli, FramesRunsExactlyThatManyAndExitsZero) {
   const std::string t = Slurp(file);
   EXPECT_NE(t.find(R"("frame":1,)"), std::string::npos);
   EXPECT_EQ(t.find(R"("frame":8,)"), std::string::npos);
+}
+
+TEST(Cli, VersionHelpAndUsageComeFromTheOptionParser) {
+  const Outcome version = Fuseway("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "fuseway " FUSEWAY_VERSION "\n");
+  const Outcome help = Fuseway("--help");
+  EXPECT_EQ(help.code, 0);
+  const Outcome bad = Fuseway("--bogus");
+  EXPECT_EQ(bad.code, 2);
+  for (const char* option :
+       {"--headless", "--data-dir", "--assets", "--scene", "--frames", "--fps", "--seed", "--input",
+        "--touch", "--autoplay", "--levels", "--trace", "--watch", "--size", "--screenshot",
+        "--screenshot-frame", "--verbose", "--version", "--help"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(help.out.find(option), std::string::npos) << help.out;
+    EXPECT_NE(bad.err.find(option), std::string::npos) << "the usage lists every option";
+  }
+}
+
+TEST(Cli, TheTerminalShowsProblemsOnlyUnlessVerboseAndTheLogFileKeepsEveryLine) {
+  struct Case {
+    const char* args;
+    bool infoOnTerminal;
+  };
+  for (const Case c : {Case{"", false}, Case{"--verbose", true}}) {
+    SCOPED_TRACE(c.args);
+    const std::string data = testing::TempDir() + "cli-quiet-" + std::to_string(::getpid());
+    std::filesystem::remove_all(data);
+    const Outcome r = Fuseway(std::string("--frames 20 ") + c.args, data);
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The boot scene's own line, with its text unchanged.
+    EXPECT_EQ(r.err.find("Saving first login time:") != std::string::npos, c.infoOnTerminal)
+        << r.err;
+    EXPECT_NE(Slurp(data + "/fuseway.log").find("Saving first login time:"), std::string::npos);
+  }
+  const Outcome bad = Fuseway("--assets " + kFixtures + " --scene Missing --frames 5");
+  EXPECT_NE(bad.err.find("no file"), std::string::npos) << "errors still reach the terminal";
 }
 
 }  // namespace

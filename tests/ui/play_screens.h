@@ -35,6 +35,9 @@ class RecordingBackend final : public fw::AudioBackend {
     out_.push_back({c.kind, c.clip ? c.clip->name : "", engine_.time().time});
   }
   void SetVolume(int, float) override {}
+  void StopOneShots() override {
+    out_.push_back({fw::AudioSource::Command::Kind::Stop, "effects", engine_.time().time});
+  }
 
  private:
   std::vector<Sound>& out_;
@@ -43,7 +46,7 @@ class RecordingBackend final : public fw::AudioBackend {
 };
 
 class PlayScreens : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     G::dc = DataCenter{};
     w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));

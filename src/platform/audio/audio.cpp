@@ -224,6 +224,10 @@ void AudioSource::PlayOneShot(std::string_view clipName, float volumeScale) {
   commands_.push_back({Command::Kind::OneShot, c, volume * volumeScale, false});
 }
 
+void AudioSource::DropPendingOneShots() {
+  std::erase_if(commands_, [](const Command& c) { return c.kind == Command::Kind::OneShot; });
+}
+
 float AudioSource::time() const {
   if (!m_bPlaying || waiting_) return 0;
   const double t = (m_bPaused ? pausedAt_ : Now() - startAt_);
@@ -273,7 +277,20 @@ void AudioModule::AdvanceFrame(Engine& engine) {
   }
 }
 
+void AudioModule::StopEffects(Engine& engine) {
+  for (AudioSource* s : engine.FindObjectsOfType<AudioSource>()) {
+    s->DropPendingOneShots();
+    if (!s->loop) s->Stop();
+  }
+  if (backend_) backend_->StopOneShots();
+}
+
 // ---- SDL2_mixer
+
+namespace {
+// Mixer channel group of the one-shots, so they can be silenced together.
+constexpr int kOneShotGroup = 1;
+}  // namespace
 
 struct MixerBackend::Chunk {
   const AudioClip* clip = nullptr;
@@ -365,7 +382,10 @@ void MixerBackend::Apply(const AudioSource::Command& c, int& voice) {
       voice = -1;
       if (Chunk* ch = ChunkFor(*c.clip)) {
         voice = Mix_PlayChannel(-1, ch->chunk, c.loop ? -1 : 0);
-        if (voice >= 0) Mix_Volume(voice, volume(c.volume));
+        if (voice >= 0) {
+          Mix_GroupChannel(voice, -1);  // the channel may have played a one-shot before
+          Mix_Volume(voice, volume(c.volume));
+        }
       }
       break;
     case K::Stop:
@@ -381,10 +401,17 @@ void MixerBackend::Apply(const AudioSource::Command& c, int& voice) {
     case K::OneShot:
       if (Chunk* ch = ChunkFor(*c.clip)) {
         const int v = Mix_PlayChannel(-1, ch->chunk, 0);
-        if (v >= 0) Mix_Volume(v, volume(c.volume));
+        if (v >= 0) {
+          Mix_GroupChannel(v, kOneShotGroup);
+          Mix_Volume(v, volume(c.volume));
+        }
       }
       break;
   }
+}
+
+void MixerBackend::StopOneShots() {
+  Mix_HaltGroup(kOneShotGroup);
 }
 
 void MixerBackend::SetVolume(int voice, float volume) {

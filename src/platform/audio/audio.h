@@ -91,6 +91,8 @@ class AudioSource final : public Component {
   };
   /// What changed since the last frame, for the backend.
   std::vector<Command> TakeCommands() { return std::move(commands_); }
+  /// Forgets one-shots asked for this frame that the backend has not started yet.
+  void DropPendingOneShots();
 
  private:
   double Now() const { return engine().time().time; }
@@ -107,6 +109,8 @@ class AudioBackend {
   /// Carries out a source's commands; `voice` is the source's own channel handle (starts at -1).
   virtual void Apply(const AudioSource::Command& c, int& voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
+  /// Silences every one-shot now playing.
+  virtual void StopOneShots() {}
 };
 
 /// SDL2_mixer; Open() returns nullptr (after one log line) when no device opens, dummy included.
@@ -116,6 +120,7 @@ class MixerBackend final : public AudioBackend {
   ~MixerBackend() override;
   void Apply(const AudioSource::Command& c, int& voice) override;
   void SetVolume(int voice, float volume) override;
+  void StopOneShots() override;
   /// The SDL audio driver in use ("pulseaudio", "dummy", ...).
   const std::string& driver() const { return driver_; }
 
@@ -132,6 +137,9 @@ class AudioModule final : public EngineModule {
   void SetBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
   AudioBackend* backend() const { return backend_.get(); }
   void AdvanceFrame(Engine& engine) override;
+  /// Stops every sound effect (sources that do not loop, and one-shots); looping sources (music)
+  /// are left to their owners.
+  void StopEffects(Engine& engine);
 
  private:
   std::unique_ptr<AudioBackend> backend_;

@@ -25,8 +25,14 @@ void Input::ApplyMouse(PointerEvent::Kind kind, Vector2 pos) {
   }
 }
 
+void Input::SetSteer(Vector2 steer) {
+  steer_ = {Mathf::Clamp(steer.x, -1.0f, 1.0f), Mathf::Clamp(steer.y, -1.0f, 1.0f)};
+}
+
 void Input::Sample() {
   pressed_ = released_ = false;
+  down_ = queuedActions_;
+  queuedActions_ = taken_ = 0;
   std::erase_if(touches_, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });

@@ -7,6 +7,11 @@
 // same pointer state. A touch that does not move in a frame is stationary; an ended or cancelled
 // touch is listed for the frame of its end and gone in the next. A touch that begins and ends in
 // one frame is seen as began in that frame and ended in the next, so no press is lost.
+//
+// Beyond the pointer, backends report actions (Submit: Enter, Space, a gamepad's A; Back: Escape,
+// a gamepad's B or Back; Pause: a gamepad's Start, the window losing focus) and a steering axis
+// (keys, d-pad, stick; each component -1..1). An action is down for the frame it was sampled in;
+// the first reader that acts on it takes it, so one press does one thing.
 #pragma once
 
 #include <deque>
@@ -25,6 +30,8 @@ struct Touch {
   Vector2 position;
   TouchPhase phase = TouchPhase::Began;
 };
+
+enum class InputAction { Submit, Back, Pause };
 
 struct PointerEvent {
   enum class Kind { MouseDown, MouseMove, MouseUp, TouchDown, TouchMove, TouchUp, TouchCancel };
@@ -45,9 +52,22 @@ class Input {
   const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
   /// Whether the pointer (a finger, or the mouse when fingerId < 0) is over an interface control.
   bool IsPointerOverControl(int fingerId = -1) const;
+  /// Whether the action was pressed this frame and nobody has taken it yet.
+  bool GetActionDown(InputAction a) const { return (down_ & ~taken_ & Bit(a)) != 0; }
+  /// Takes this frame's press of the action: true once, for the reader that acts on it.
+  bool TakeAction(InputAction a) {
+    const bool down = GetActionDown(a);
+    taken_ |= Bit(a);
+    return down;
+  }
+  /// Keys, d-pad and stick: x -1 (left) to 1 (right), y -1 (down) to 1 (up).
+  Vector2 steer() const { return steer_; }
 
   // ---- what backends feed
   void Queue(const PointerEvent& e) { queued_.push_back(e); }
+  void QueueAction(InputAction a) { queuedActions_ |= Bit(a); }
+  /// The steering axis as the backend holds it now (each component clamped to -1..1).
+  void SetSteer(Vector2 steer);
   /// When true, the first touch also drives the mouse state (a touch screen's primary pointer).
   void SetTouchDrivesMouse(bool on) { touchDrivesMouse_ = on; }
   /// The interface's test whether a screen point is over a control.
@@ -57,12 +77,15 @@ class Input {
 
  private:
   void ApplyMouse(PointerEvent::Kind kind, Vector2 pos);
+  static unsigned Bit(InputAction a) { return 1u << static_cast<unsigned>(a); }
 
   std::deque<PointerEvent> queued_;
   std::vector<Touch> touches_;
   Vector2 mouse_;
   bool held_ = false, pressed_ = false, released_ = false;
   bool touchDrivesMouse_ = true;
+  unsigned queuedActions_ = 0, down_ = 0, taken_ = 0;
+  Vector2 steer_;
   std::function<bool(Vector2)> controlTest_;
 };
 

@@ -11,6 +11,7 @@ struct Sinks {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool quiet = false;
+  bool verbose = false;
 };
 
 Sinks& State() {
@@ -22,7 +23,7 @@ Sinks& State() {
 
 void Log::Write(LogLevel level, std::string_view line) {
   Sinks& s = State();
-  if (!s.quiet) {
+  if (!s.quiet && (s.verbose || level != LogLevel::Info)) {
     const char* prefix =
         level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
@@ -82,6 +83,10 @@ std::string ValidUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+void Log::SetVerbose(bool verbose) {
+  State().verbose = verbose;
 }
 
 }  // namespace fw

@@ -1,4 +1,5 @@
-// The log: one line per message, to every sink (standard error, the log file, a run's trace).
+// The log: one line per message, to every sink (the log file, a run's trace) and to standard
+// error: warnings and errors only, unless verbose (every line).
 // A process-wide facility like the standard streams: code anywhere may log, including helpers that
 // have no engine at hand. Only the main thread logs.
 #pragma once
@@ -25,6 +26,8 @@ class Log {
   static void RemoveSink(int id);
   /// Silences standard error (tests that expect errors keep their output readable).
   static void SetQuiet(bool quiet);
+  /// Standard error shows every line, not only warnings and errors.
+  static void SetVerbose(bool verbose);
 };
 
 /// `text` with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD, for

@@ -1,12 +1,32 @@
 #include "platform/input/sdl_input.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
 
 namespace fw {
+
+namespace {
+
+constexpr float kStickDeadZone = 0.25f;
+
+}  // namespace
+
+SdlEventPump::SdlEventPump(std::function<float()> pixelScale) : pixelScale_(std::move(pixelScale)) {
+  // Gamepads are optional: without the subsystem the keyboard and the pointer still work.
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlEventPump::~SdlEventPump() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 void SdlEventPump::SampleInput(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(engine, e);
+  engine.input().SetSteer(Steer());
 }
 
 int SdlEventPump::FingerFor(SDL_FingerID id, bool begin) {
@@ -18,6 +38,74 @@ int SdlEventPump::FingerFor(SDL_FingerID id, bool begin) {
     ++free;
   fingers_[id] = free;
   return free;
+}
+
+Vector2 SdlEventPump::Steer() const {
+  const auto key = [&](SDL_Keycode a, SDL_Keycode b) {
+    return keysHeld_.count(a) || keysHeld_.count(b) ? 1.0f : 0.0f;
+  };
+  Vector2 s{key(SDLK_RIGHT, SDLK_d) - key(SDLK_LEFT, SDLK_a),
+            key(SDLK_UP, SDLK_w) - key(SDLK_DOWN, SDLK_s)};
+  for (const auto& [pad, button] : padButtonsHeld_) {
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) s.x += 1;
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) s.x -= 1;
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_UP) s.y += 1;
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) s.y -= 1;
+  }
+  for (const auto& [which, value] : padAxes_) {
+    // Past the dead zone the stick's travel maps onto the whole 0..1, so a light push steers
+    // gently rather than jumping to a quarter.
+    const float mag = std::fabs(value);
+    if (mag <= kStickDeadZone) continue;
+    const float v = std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), value);
+    if (which.second == SDL_CONTROLLER_AXIS_LEFTX) s.x += v;
+    if (which.second == SDL_CONTROLLER_AXIS_LEFTY) s.y -= v;  // SDL's y grows downwards
+  }
+  return s;
+}
+
+void SdlEventPump::HandleKey(Engine& engine, const SDL_KeyboardEvent& k) {
+  const SDL_Keycode sym = k.keysym.sym;
+  if (k.type == SDL_KEYUP) {
+    keysHeld_.erase(sym);
+    return;
+  }
+  keysHeld_.insert(sym);
+  if (k.repeat) return;
+  const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (enter && alt)) {
+    if (fullscreenToggle_) fullscreenToggle_();
+  } else if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+    engine.input().QueueAction(InputAction::Back);
+  } else if (enter || sym == SDLK_SPACE) {
+    engine.input().QueueAction(InputAction::Submit);
+  } else if (sym == SDLK_F1 && debugToggle_) {
+    debugToggle_();
+  }
+}
+
+void SdlEventPump::HandlePadButton(Engine& engine, const SDL_ControllerButtonEvent& b) {
+  const std::pair<SDL_JoystickID, int> key{b.which, b.button};
+  if (b.type == SDL_CONTROLLERBUTTONUP) {
+    padButtonsHeld_.erase(key);
+    return;
+  }
+  padButtonsHeld_.insert(key);
+  switch (b.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      engine.input().QueueAction(InputAction::Submit);
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+      engine.input().QueueAction(InputAction::Back);
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+      engine.input().QueueAction(InputAction::Pause);
+      break;
+    default:
+      break;
+  }
 }
 
 void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
@@ -57,29 +145,49 @@ void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
       break;
     }
     case SDL_KEYDOWN:
-      if (e.key.repeat) break;
-      if (e.key.keysym.sym == SDLK_ESCAPE) {
-        const auto handlers = escapeHandlers_;  // a handler may remove itself
-        bool taken = false;
-        for (auto it = handlers.rbegin(); it != handlers.rend() && !taken; ++it)
-          taken = it->second();
-        if (!taken) engine.RequestQuit();
-      } else if (e.key.keysym.sym == SDLK_F1 && debugToggle_) {
-        debugToggle_();
+    case SDL_KEYUP:
+      HandleKey(engine, e.key);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);  // already open
+        Log::Info(std::string("input: gamepad connected: ") + SDL_GameControllerName(pad));
       }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        std::erase_if(padButtonsHeld_, [&](const auto& b) { return b.first == e.cdevice.which; });
+        std::erase_if(padAxes_, [&](const auto& a) { return a.first.first == e.cdevice.which; });
+        Log::Info("input: gamepad disconnected");
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      HandlePadButton(engine, e.cbutton);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      padAxes_[{e.caxis.which, e.caxis.axis}] = static_cast<float>(e.caxis.value) / 32767.0f;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // Keys released while another window has focus never reach us.
+        keysHeld_.clear();
+        engine.input().QueueAction(InputAction::Pause);
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      keysHeld_.clear();
+      engine.input().QueueAction(InputAction::Pause);
+      if (background_) background_();
       break;
     default:
       break;
   }
-}
-
-int SdlEventPump::AddEscapeHandler(std::function<bool()> handler) {
-  escapeHandlers_.emplace_back(nextHandler_, std::move(handler));
-  return nextHandler_++;
-}
-
-void SdlEventPump::RemoveEscapeHandler(int id) {
-  std::erase_if(escapeHandlers_, [&](const auto& h) { return h.first == id; });
 }
 
 }  // namespace fw

@@ -1,19 +1,26 @@
-// Pointer and keyboard input from SDL events, fed to the engine's Input through Input::Queue.
+// Pointer, keyboard, gamepad and window events from SDL, fed to the engine's Input.
 //
 // Positions become drawable pixels with the origin bottom-left: mouse positions (window points)
 // are scaled by the window's pixel scale and flipped; touch positions (SDL gives 0..1 from the
 // top-left) are scaled to the screen. SDL's mouse events made up from touches are dropped, since
 // the engine's Input already lets the first touch drive the primary pointer. SDL finger ids
 // (large, arbitrary) become small finger ids, the lowest free one for each new finger.
-// Keys: Escape asks the escape handlers, newest first, and quits when none takes it (so an open
-// dialog closes first); F1 runs the debug-view toggle. Closing the window quits.
+//
+// Actions: Escape, Android's Back key and a gamepad's B or Back button are Back; Enter, Space and
+// a gamepad's A are Submit; a gamepad's Start, and the window losing focus or being minimised,
+// are Pause (regaining focus resumes nothing: the player does). Steering: Left/Right or A/D,
+// Up/Down or W/S, the d-pad and the left stick (a dead zone of a quarter), added up per axis.
+// Gamepads are opened as they are plugged in and closed as they go. F11 and Alt+Enter toggle
+// fullscreen, F1 the debug view. Going to the background (a phone's home button) runs the
+// background handler, so the app can write what it must before the system may end it. Closing
+// the window quits.
 #pragma once
 
 #include <SDL.h>
 
 #include <functional>
 #include <map>
-#include <vector>
+#include <set>
 
 #include "platform/core/engine.h"
 
@@ -22,26 +29,37 @@ namespace fw {
 class SdlEventPump final : public EngineModule {
  public:
   /// `pixelScale`: drawable pixels per window point, read when each mouse event arrives.
-  explicit SdlEventPump(std::function<float()> pixelScale = {})
-      : pixelScale_(std::move(pixelScale)) {}
+  explicit SdlEventPump(std::function<float()> pixelScale = {});
+  ~SdlEventPump() override;
+  SdlEventPump(const SdlEventPump&) = delete;
+  SdlEventPump& operator=(const SdlEventPump&) = delete;
 
-  /// Polls SDL's queue and handles every event.
+  /// Polls SDL's queue, handles every event and sets the steering axis.
   void SampleInput(Engine& engine) override;
-  /// Handles one event (tests feed synthesised ones here).
+  /// Handles one event.
   void Handle(Engine& engine, const SDL_Event& e);
 
-  /// A handler that returns true when Escape closed something; newest handlers are asked first.
-  int AddEscapeHandler(std::function<bool()> handler);
-  void RemoveEscapeHandler(int id);
   void SetDebugToggle(std::function<void()> toggle) { debugToggle_ = std::move(toggle); }
+  void SetFullscreenToggle(std::function<void()> toggle) { fullscreenToggle_ = std::move(toggle); }
+  /// Runs when the app is about to go, or has gone, to the background.
+  void SetBackgroundHandler(std::function<void()> handler) { background_ = std::move(handler); }
+  /// Gamepads open now.
+  size_t gamepads() const { return pads_.size(); }
 
  private:
   int FingerFor(SDL_FingerID id, bool begin);
+  void HandleKey(Engine& engine, const SDL_KeyboardEvent& k);
+  void HandlePadButton(Engine& engine, const SDL_ControllerButtonEvent& b);
+  Vector2 Steer() const;
+
   std::function<float()> pixelScale_;
   std::map<SDL_FingerID, int> fingers_;
-  std::vector<std::pair<int, std::function<bool()>>> escapeHandlers_;
-  int nextHandler_ = 1;
-  std::function<void()> debugToggle_;
+  std::function<void()> debugToggle_, fullscreenToggle_, background_;
+  bool padsStarted_ = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  std::set<SDL_Keycode> keysHeld_;
+  std::set<std::pair<SDL_JoystickID, int>> padButtonsHeld_;
+  std::map<std::pair<SDL_JoystickID, int>, float> padAxes_;
 };
 
 }  // namespace fw

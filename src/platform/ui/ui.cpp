@@ -108,6 +108,8 @@ float Canvas::scaleFactor() const {
   const Screen& s = engine().screen();
   const float sw = static_cast<float>(s.width) / std::max(1.0f, referenceResolution.x);
   const float sh = static_cast<float>(s.height) / std::max(1.0f, referenceResolution.y);
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::min(sw, sh);
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(sw, sh);
   const float m = Mathf::Clamp01(matchWidthOrHeight);
   if (m <= 0) return sw;
   if (m >= 1) return sh;
@@ -228,8 +230,68 @@ GameObject* CanvasModule::TargetAt(Vector2 p) {
   return f.hit;
 }
 
+std::vector<GameObject*> CanvasModule::DrawOrder() const {
+  struct Walker {
+    std::vector<GameObject*> out;
+    void Visit(GameObject& g) {
+      if (!g.activeInHierarchy()) return;
+      out.push_back(&g);
+      for (Transform* c : g.transform().children()) Visit(c->gameObject());
+    }
+  };
+  Walker w;
+  for (Canvas* c : SortedCanvases()) w.Visit(c->gameObject());
+  return std::move(w.out);
+}
+
+Button* CanvasModule::PrimaryButton() {
+  const std::vector<GameObject*> order = DrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Button* b = (*it)->GetComponent<Button>();
+    if (!b || !b->primary || !b->isActiveAndEnabled() || !b->interactable ||
+        !GroupsInteractable(**it))
+      continue;
+    auto* rt = (*it)->GetComponent<RectTransform>();
+    if (!rt) continue;
+    // Within reach: a tap at its centre would land on it (not on a dialog drawn over it).
+    GameObject* hit = TargetAt(rt->ScreenCenter());
+    if (hit && hit->GetComponentInParent<Button>() == b) return b;
+  }
+  return nullptr;
+}
+
+BackAction* CanvasModule::TopBackAction() {
+  BackAction* fallback = nullptr;
+  const std::vector<GameObject*> order = DrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    for (BackAction* a : (*it)->GetComponents<BackAction>()) {
+      if (!a->isActiveAndEnabled()) continue;
+      if (!a->fallback) return a;
+      if (!fallback) fallback = a;
+    }
+  }
+  return fallback;
+}
+
+void CanvasModule::HandleActions(Engine& engine) {
+  Input& in = engine.input();
+  if (in.GetActionDown(InputAction::Submit)) {
+    if (Button* b = PrimaryButton()) {
+      in.TakeAction(InputAction::Submit);
+      b->Click();
+    }
+  }
+  if (in.TakeAction(InputAction::Back)) {
+    if (BackAction* a = TopBackAction())
+      a->Run();
+    else
+      engine.RequestQuit();
+  }
+}
+
 void CanvasModule::AdvanceFrame(Engine& engine) {
   Input& in = engine.input();
+  HandleActions(engine);
   const Vector2 p(in.mousePosition().x, in.mousePosition().y);
   if (in.GetMouseButtonDown(0)) {
     pressed_ = TargetAt(p);
@@ -372,6 +434,7 @@ void RegisterUiComponents(TypeRegistry& types) {
   types.Add<Text>();
   types.Add<Button>();
   types.Add<Slider>();
+  types.Add<BackAction>();
 }
 
 }  // namespace fw

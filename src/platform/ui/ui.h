@@ -22,6 +22,10 @@
 //    and top edges outside.
 //  - A button clicks when the primary pointer goes down and comes up over it, on the topmost
 //  target.
+//  - Keys and gamepads: Submit (Enter, Space, A) clicks the topmost `primary` button that a tap
+//    at its centre would reach (one under an open dialog's backdrop is out of reach). Back
+//    (Escape, B) runs the topmost active BackAction, those marked `fallback` only when no other
+//    is active; with none at all the app is asked to quit.
 #pragma once
 
 #include <array>
@@ -49,6 +53,10 @@ enum class TextAnchor {
   LowerRight
 };
 }  // namespace fw
+namespace fw {
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+}  // namespace fw
+FW_ENUM_NAMES(fw::ScreenMatchMode, "MatchWidthOrHeight", "Expand", "Shrink")
 FW_ENUM_NAMES(fw::ImageType, "Simple", "Filled")
 FW_ENUM_NAMES(fw::FillOrigin, "Left", "Right")
 FW_ENUM_NAMES(fw::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
@@ -99,12 +107,17 @@ class Canvas final : public Component {
   FW_COMPONENT(Canvas)
  public:
   Vector2 referenceResolution{1080, 1920};
+  /// MatchWidthOrHeight: see matchWidthOrHeight. Expand: the smaller of width and height ratios,
+  /// so the whole reference rect fits on any screen (portrait, landscape, tall phones). Shrink:
+  /// the larger, so the reference rect covers the screen.
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   /// 0 scales with the screen's width, 1 with its height, between: a blend (logarithmic).
   float matchWidthOrHeight = 0;
   int sortOrder = 0;
 
   static void Reflect(TypeBuilder<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("sortOrder", &Canvas::sortOrder);
   }
@@ -186,6 +199,8 @@ class Button final : public Component {
  public:
   std::vector<Binding> onClick;
   bool interactable = true;
+  /// Submit (Enter, Space, a gamepad's A) clicks it when it is the topmost one within reach.
+  bool primary = false;
   Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);
   Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
   /// Game code's listeners, beside the scene's bindings.
@@ -194,6 +209,7 @@ class Button final : public Component {
   static void Reflect(TypeBuilder<Button>& t) {
     t.Field("onClick", &Button::onClick)
         .Field("interactable", &Button::interactable)
+        .Field("primary", &Button::primary)
         .Field("pressedColor", &Button::pressedColor)
         .Field("disabledColor", &Button::disabledColor)
         .Op("Click", &Button::Click);
@@ -205,6 +221,23 @@ class Button final : public Component {
  private:
   friend class CanvasModule;
   bool pressed_ = false;
+};
+
+/// What Back (Escape, a gamepad's B) does while its object is active: a dialog closes itself, a
+/// screen opens its pause or quit question. The topmost active one runs; a `fallback` one only
+/// when no other is active (a screen's own answer, under any dialog it may show).
+class BackAction final : public Component {
+  FW_COMPONENT(BackAction)
+ public:
+  std::vector<Binding> onBack;
+  bool fallback = false;
+
+  static void Reflect(TypeBuilder<BackAction>& t) {
+    t.Field("onBack", &BackAction::onBack).Field("fallback", &BackAction::fallback);
+  }
+  void Run() {
+    for (const Binding& b : onBack) b.Call();
+  }
 };
 
 /// A value dragged along the element's width. fillRect's right anchor and handleRect's anchors
@@ -280,6 +313,10 @@ class CanvasModule final : public EngineModule {
   /// The topmost pointer target at a screen point, or nullptr.
   GameObject* TargetAt(Vector2 screenPoint);
   bool IsOverControl(Vector2 screenPoint) { return TargetAt(screenPoint) != nullptr; }
+  /// The button Submit would click now, or nullptr.
+  Button* PrimaryButton();
+  /// The BackAction Back would run now, or nullptr.
+  BackAction* TopBackAction();
   /// The draw list of the last Render (or BuildDrawList).
   const std::vector<CanvasItem>& items() const { return items_; }
   void BuildDrawList();
@@ -288,6 +325,9 @@ class CanvasModule final : public EngineModule {
   std::vector<Canvas*> SortedCanvases() const;
   /// Whether anyone sees this frame's canvas: a painter, or a trace that may watch it.
   bool Watched(Engine& engine) const;
+  /// Every active object under the canvases, in draw order (topmost last).
+  std::vector<GameObject*> DrawOrder() const;
+  void HandleActions(Engine& engine);
   std::filesystem::path SpriteFile(const std::string& sprite);
   Engine& engine_;
   CanvasPainter* painter_ = nullptr;

@@ -2,9 +2,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 
 namespace fw {
+
+Screen Window::PortraitFit(int usableWidth, int usableHeight) {
+  // In steps of 9 x 16 points, so the shape is exactly the phone's.
+  const int steps = std::min({usableWidth * 9 / 10 / 9, usableHeight * 9 / 10 / 16, 60});
+  const int k = std::max(steps, 10);
+  return {9 * k, 16 * k};
+}
 
 std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -18,9 +27,16 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   std::unique_ptr<Window> w(new Window());
   w->frameCap_ = options.frameCap > 0 ? options.frameCap : 60.0;
+  Screen size{options.width, options.height};
+  if (size.width <= 0 || size.height <= 0) {
+    SDL_Rect usable{0, 0, 540, 960};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+      Log::Warning(std::string("window: no display bounds (") + SDL_GetError() + "); 540 x 960");
+    size = PortraitFit(usable.w, usable.h);
+  }
   w->window_ = SDL_CreateWindow(
-      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-      options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+      size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     error = std::string("window: cannot open: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -56,6 +72,22 @@ float Window::pixelScale() const {
   SDL_GetWindowSize(window_, &w, &h);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   return w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+}
+
+void Window::SetIcon(const std::vector<uint8_t>& rgba, int size) {
+  if (size <= 0 || rgba.size() != static_cast<size_t>(size) * static_cast<size_t>(size) * 4) return;
+  // SDL copies the pixels; the surface only borrows them for the call.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(rgba.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void Window::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warning(std::string("window: fullscreen cannot be toggled: ") + SDL_GetError());
 }
 
 void Window::FrameDone() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -17,11 +18,15 @@ namespace fw {
 class Window {
  public:
   struct Options {
-    int width = 540;
-    int height = 960;
+    /// Window size in points; 0 fits the display (see PortraitFit).
+    int width = 0;
+    int height = 0;
     std::string title = "Fuseway";
     double frameCap = 60.0;  // used only when vsync is unavailable
   };
+
+  /// The largest 9:16 window within 90 % of a display's usable area, at most 540 x 960.
+  static Screen PortraitFit(int usableWidth, int usableHeight);
 
   /// Opens the window and makes its context current; nullptr and `error` when that fails.
   static std::unique_ptr<Window> Open(const Options& options, std::string& error);
@@ -34,6 +39,10 @@ class Window {
   /// Drawable pixels per window point (2 on a high-DPI screen), for mouse positions.
   float pixelScale() const;
   bool vsync() const { return vsync_; }
+  /// The window's icon: RGBA rows from the top, `size` pixels square.
+  void SetIcon(const std::vector<uint8_t>& rgba, int size);
+  /// Between a window and desktop fullscreen (the desktop's own mode, no mode switch).
+  void ToggleFullscreen();
   /// Shows the frame; waits out the rest of the frame when there is no vsync.
   void FrameDone();
   SDL_Window* handle() const { return window_; }

@@ -113,6 +113,32 @@ TEST_F(CanvasWorld, AnchorsAndScalingFollowTheScreenWidth) {
   }
 }
 
+TEST_F(CanvasWorld, ScreenMatchModesPickTheScale) {
+  struct Case {
+    ScreenMatchMode mode;
+    float match;
+    int w, h;
+    float scale;
+  };
+  const Case cases[] = {
+      {ScreenMatchMode::Expand, 0, 540, 960, 0.5f},
+      {ScreenMatchMode::Expand, 0, 910, 560, 560 / 1920.0f},  // landscape: the height decides
+      {ScreenMatchMode::Expand, 0, 1080, 2400, 1.0f},         // a tall phone: the width decides
+      {ScreenMatchMode::Expand, 0, 270, 480, 0.25f},
+      {ScreenMatchMode::Shrink, 0, 910, 560, 910 / 1080.0f},
+      {ScreenMatchMode::MatchWidthOrHeight, 0, 910, 560, 910 / 1080.0f},
+      {ScreenMatchMode::MatchWidthOrHeight, 1, 910, 560, 560 / 1920.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Start(c.w, c.h);
+    Canvas& canvasC = *w.Find("Canvas")->GetComponent<Canvas>();
+    canvasC.screenMatchMode = c.mode;
+    canvasC.matchWidthOrHeight = c.match;
+    EXPECT_FLOAT_EQ(canvasC.scaleFactor(), c.scale);
+  }
+}
+
 TEST_F(CanvasWorld, MovingAnElementsTransformMovesItsAnchoredPosition) {
   Start(1080, 1920);
   GameObject& go = *w.Find("Go");
