@@ -120,6 +120,15 @@ TEST_F(Desk, QuitIsAskedAndYesQuits) {
 
 TEST_F(Desk, EnterPressesPlayThenStartsTheRunThenRetriesAfterAFall) {
   Start();
+  Tap("HUD/Tip/DebugOpener");
+  Press(SDLK_RETURN);
+  EXPECT_EQ(Open(), "GMPanel ") << "PLAY is out of reach under the panel, which has no primary";
+  EXPECT_TRUE(Shown("HUD/Tip/TipText"));
+  Press(SDLK_ESCAPE);
+  Tap("HUD/Tip/SettingsButton");
+  Press(SDLK_RETURN);
+  EXPECT_EQ(Open(), "") << "OK closed the settings";
+  EXPECT_TRUE(Shown("HUD/Tip/TipText")) << "and PLAY under them was not pressed";
   Press(SDLK_RETURN);
   EXPECT_FALSE(Shown("HUD/Tip/TipText")) << "PLAY was pressed";
   w.Run(40);
