@@ -48,7 +48,9 @@ class WindowedRun : public ::testing::Test {
     engine->GetModule<RenderModule>()->SetBackend(renderer.get());
     engine->GetModule<CanvasModule>()->SetPainter(renderer.get());
     Window* win = window.get();
-    engine->AddModule(std::make_unique<SdlEventPump>([win] { return win->pixelScale(); }));
+    auto pump = std::make_unique<SdlEventPump>([win] { return win->pixelScale(); });
+    pump->SetFullscreenToggle([win] { win->ToggleFullscreen(); });  // as the app wires it
+    engine->AddModule(std::move(pump));
     engine->screen() = window->drawableSize();
     ASSERT_TRUE(engine->LoadSceneNow("PlayScene").ok());
     Frames(2);
@@ -170,6 +172,30 @@ TEST_F(WindowedRun, FocusLossPausesEscapeClosesSettingsThenPausesAndKeysSteer) {
   Key(SDLK_ESCAPE, true);
   Frames(1);
   EXPECT_TRUE(Shown("Canvas/Pause/Panel"));
+  EXPECT_FALSE(engine->quitRequested());
+  // For a person to look at, beside the test.
+  ASSERT_TRUE(renderer->ReadPixels(engine->screen()).WritePng("windowed_pause.png").ok());
+}
+
+TEST_F(WindowedRun, EscapeOnTheStartScreenAsksToQuitAndF11GoesFullscreen) {
+  Key(SDLK_ESCAPE, true);
+  Frames(1);
+  Key(SDLK_ESCAPE, false);
+  Frames(1);
+  ASSERT_TRUE(Shown("Canvas/Pause/Quit"));
+  ASSERT_TRUE(renderer->ReadPixels(engine->screen()).WritePng("windowed_quit.png").ok());
+  const auto fullscreen = [&] {
+    return (SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  };
+  for (bool expected : {true, false}) {
+    Key(SDLK_F11, true);
+    Frames(1);
+    Key(SDLK_F11, false);
+    Frames(1);
+    EXPECT_EQ(fullscreen(), expected);
+  }
+  Click("Canvas/Pause/Quit/Card/NoButton");
+  EXPECT_FALSE(Shown("Canvas/Pause/Quit"));
   EXPECT_FALSE(engine->quitRequested());
 }
 
