@@ -161,7 +161,7 @@ TEST_F(WindowedRun, FocusLossPausesEscapeClosesSettingsThenPausesAndKeysSteer) {
   Frames(1);
 
   // Escape closes settings; a second Escape opens the pause panel.
-  Click("Canvas/HUD/Tip/SettingsButton");
+  Click("Canvas/Pause/RunButtons/SettingsButton");
   ASSERT_TRUE(Shown("Canvas/Settings"));
   Key(SDLK_ESCAPE, true);
   Frames(1);

@@ -50,7 +50,7 @@ TEST_F(Layout, EveryControlOfEveryDialogIsOnScreenAtEveryShape) {
   const Screen screens[] = {
       {"start screen", [](Layout&) {}},
       {"settings", [](Layout& t) { t.Obj("Settings").GetComponent<SettingsUI>()->Show(); }},
-      {"guide", [](Layout& t) { t.Tap("HUD/Tip/HelpButton"); }},
+      {"guide", [](Layout& t) { t.Tap("Menu/HelpButton"); }},
       {"test panel", [](Layout& t) { t.Obj("GMPanel").GetComponent<GMPanel>()->ShowPanel(); }},
       {"quit question", [](Layout& t) { t.Obj("Pause/Quit").GetComponent<QuitUI>()->Show(); }},
       {"pause panel", [](Layout& t) { t.Obj("Pause").GetComponent<PauseUI>()->Pause(); }},

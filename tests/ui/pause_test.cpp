@@ -55,7 +55,7 @@ class Desk : public PlayScreens {
   }
   std::string Open() {
     std::string s;
-    for (const char* d : {"Settings", "HUD/CompleteGuide", "GMPanel", "Pause/Panel", "Pause/Quit"})
+    for (const char* d : {"Settings", "CompleteGuide", "GMPanel", "Pause/Panel", "Pause/Quit"})
       if (Shown(d)) s += std::string(d) + " ";
     return s;
   }
@@ -70,14 +70,14 @@ TEST_F(Desk, EscapeClosesTheTopmostDialogElsePausesTheRunOrAsksToQuit) {
   const auto tap = [](const char* path) { return [path](Desk& d) { d.Tap(path); }; };
   const Case cases[] = {
       {"start screen", [](Desk&) {}, {"Pause/Quit ", ""}},
-      {"settings on the start screen", tap("HUD/Tip/SettingsButton"), {"", "Pause/Quit "}},
-      {"guide", tap("HUD/Tip/HelpButton"), {"", "Pause/Quit "}},
+      {"settings on the start screen", tap("Menu/SettingsButton"), {"", "Pause/Quit "}},
+      {"guide", tap("Menu/HelpButton"), {"", "Pause/Quit "}},
       {"test panel", tap("HUD/Tip/DebugOpener"), {"", "Pause/Quit "}},
       {"during the run", [](Desk& d) { d.StartRun(); }, {"Pause/Panel ", ""}},
       {"settings during the run",
        [](Desk& d) {
          d.StartRun();
-         d.Tap("HUD/Tip/SettingsButton");
+         d.Tap("Pause/RunButtons/SettingsButton");
        },
        {"", "Pause/Panel ", ""}},
       {"settings from the pause panel",
@@ -125,7 +125,7 @@ TEST_F(Desk, EnterPressesPlayThenStartsTheRunThenRetriesAfterAFall) {
   EXPECT_EQ(Open(), "GMPanel ") << "PLAY is out of reach under the panel, which has no primary";
   EXPECT_TRUE(Shown("HUD/Tip/TipText"));
   Press(SDLK_ESCAPE);
-  Tap("HUD/Tip/SettingsButton");
+  Tap("Menu/SettingsButton");
   Press(SDLK_RETURN);
   EXPECT_EQ(Open(), "") << "OK closed the settings";
   EXPECT_TRUE(Shown("HUD/Tip/TipText")) << "and PLAY under them was not pressed";
