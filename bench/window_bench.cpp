@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "platform/audio/audio.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
@@ -51,6 +52,8 @@ class WindowedPlay {
       engine.screen() = window_->drawableSize();
       engine.GetModule<fw::RenderModule>()->SetBackend(renderer_.get());
       engine.GetModule<fw::CanvasModule>()->SetPainter(renderer_.get());
+      // Sound as the executable has it (SDL's dummy driver where there is no device).
+      engine.GetModule<fw::AudioModule>()->SetBackend(fw::MixerBackend::Open());
       fw::Window* w = window_.get();
       engine.AddModule(std::make_unique<fw::SdlEventPump>([w] { return w->pixelScale(); }));
     });
@@ -58,6 +61,7 @@ class WindowedPlay {
   }
   ~WindowedPlay() {
     if (run_) {
+      run_->engine().GetModule<fw::AudioModule>()->SetBackend(nullptr);
       run_->engine().GetModule<fw::RenderModule>()->SetBackend(nullptr);
       run_->engine().GetModule<fw::CanvasModule>()->SetPainter(nullptr);
     }

@@ -1,9 +1,11 @@
 // Sound: audio sources that play synthesised clips, and the backend that makes them heard.
 //
-// Clips are made by our own code at start-up (no sound files): "Tap" (a click), "Pickup" (a rising
+// Clips are made by our own code (no sound files): "Tap" (a click), "Pickup" (a rising
 // blip), "Tick", "Explosion" (a low thump with noise), "GlassCrash" (bright noisy shards), "Coin"
 // (two pings), "Chest" (a knock and a shimmer), "Fanfare" (a rising chord), "Lose" (falling
-// notes) and "Music" (a short cheerful loop). Mono 16-bit at 44.1 kHz.
+// notes) and "Music" (a short cheerful loop). Mono 16-bit at 44.1 kHz. A clip's samples are made
+// the first time something asks for them; the mixer makes them all on a thread of its own as it
+// opens, so neither a headless run (which never asks) nor the first level's frame pays for them.
 //
 // An AudioSource keeps its own state in game time, with or without a device, so headless runs and
 // traces see the same playing/paused states as a windowed run: Play starts the clip now,
@@ -15,8 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -24,16 +29,31 @@
 
 namespace fw {
 
-struct AudioClip {
-  std::string name;
-  int sampleRate = 44100;
-  std::vector<int16_t> samples;  // mono
-  float length() const {
-    return static_cast<float>(samples.size()) / static_cast<float>(sampleRate);
-  }
+/// A clip's length is known at once; its samples are synthesised the first time they are asked
+/// for. Sources only need the length, so a run without a sound device never pays for synthesis
+/// (seconds of music are hundreds of millions of instructions).
+class AudioClip {
+ public:
+  AudioClip(std::string name, size_t frames, std::function<std::vector<int16_t>()> synthesise)
+      : name(std::move(name)), frames_(frames), synthesise_(std::move(synthesise)) {}
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  const std::string name;
+  static constexpr int sampleRate = 44100;
+  size_t frames() const { return frames_; }
+  float length() const { return static_cast<float>(frames_) / static_cast<float>(sampleRate); }
+  /// Mono, `frames()` long; safe to call from several threads (the first caller makes them).
+  const std::vector<int16_t>& samples() const;
+
+ private:
+  size_t frames_;
+  std::function<std::vector<int16_t>()> synthesise_;
+  mutable std::once_flag made_;
+  mutable std::vector<int16_t> samples_;
 };
 
-/// The clip of that name, made on first use; nullptr for unknown names.
+/// The clip of that name (its samples made on first use); nullptr for unknown names.
 const AudioClip* FindClip(std::string_view name);
 const std::vector<std::string_view>& ClipNames();
 
@@ -130,6 +150,7 @@ class MixerBackend final : public AudioBackend {
   Chunk* ChunkFor(const AudioClip& clip);
   std::string driver_;
   std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::jthread synthesis_;  // makes every clip's samples ahead of their first use
 };
 
 class AudioModule final : public EngineModule {

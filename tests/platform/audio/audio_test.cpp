@@ -50,9 +50,9 @@ TEST(Clips, EveryNamedClipIsMadeAudibleAndTheSameEachTime) {
     ASSERT_TRUE(c);
     EXPECT_GT(c->length(), 0.01f);
     int peak = 0;
-    for (int16_t s : c->samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : c->samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 3000) << "loud enough to hear";
-    EXPECT_EQ(c->samples.front(), 0) << "faded in: no click";
+    EXPECT_EQ(c->samples().front(), 0) << "faded in: no click";
     EXPECT_EQ(FindClip(name), c);
   }
   EXPECT_EQ(FindClip("Kazoo"), nullptr);
