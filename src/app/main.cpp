@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/check_command.h"
 #include "app/data_folder.h"
 #include "app/icon.h"
 #include "app/modules.h"
@@ -94,6 +95,9 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `fuseway check [--play] [FILE…]`: the level validator, no window and no saved data.
+  if (argc > 1 && (std::string_view(argv[1]) == "check" || std::string_view(argv[1]) == "--check"))
+    return fw::app::CheckMain(argc, argv, DefaultAssets(argv[0]));
   fw::app::Options options;
   if (auto code = fw::app::ParseOptions(argc, argv, options)) return *code;
   fw::Log::SetVerbose(options.verbose);
