@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/status.h"
+
+class LevelChoice;
+
 namespace fw::app {
 
 struct CheckOptions {
@@ -20,6 +24,11 @@ struct CheckOptions {
 /// Prints one line per problem to `out` (file, object path, what to change); 0 when every level
 /// is clean, 3 otherwise (a file that is no level file is a problem too).
 int RunCheck(const CheckOptions& options, std::ostream& out);
+
+/// The level `--level` names: a number from 1, or a level file under the assets' resources/ (the
+/// number it has in the play scene, when it has one). Bad arguments are an error saying why.
+Status ChooseLevel(const std::string& arg, const std::filesystem::path& assetsDir,
+                   LevelChoice& out);
 
 /// `fuseway check …` from the command line (argv[1] is "check" or "--check"); the exit code.
 int CheckMain(int argc, char** argv, const std::filesystem::path& defaultAssets);

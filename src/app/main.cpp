@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/signals.h"
 #include "flow/auto_player.h"
+#include "flow/level_choice.h"
 #include "platform/audio/audio.h"
 #include "platform/core.h"
 #include "platform/core/headless.h"
@@ -120,6 +121,12 @@ int main(int argc, char** argv) {
   auto& prefs = static_cast<fw::Preferences&>(
       engine->AddModule(fw::Preferences::Open(fw::PreferencesFileIn(dataDir), engine.get())));
   fw::app::InstallModules(*engine, options);
+  if (!options.level.empty()) {
+    auto choice = std::make_unique<LevelChoice>();
+    if (fw::Status s = fw::app::ChooseLevel(options.level, settings.assetsDir, *choice); !s.ok())
+      return Fail(2, "fuseway: " + s.message());
+    engine->AddModule(std::move(choice));
+  }
 
   std::ofstream traceFile;
   if (!options.traceFile.empty()) {

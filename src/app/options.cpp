@@ -27,6 +27,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--dev", o.dev, "Developer mode: the play screen's test controls");
   cli.add_flag("--autoplay", o.autoplay,
                "The built-in autoplayer plays (the default headless without --input)");
+  cli.add_option("--level", o.level,
+                 "Start at level N, or play one level file, without storing it unless won");
   cli.add_option("--levels", o.levels,
                  "The autoplayer quits after this many level results (headless default 3)")
       ->check(CLI::PositiveNumber);

@@ -21,10 +21,11 @@ struct Options {
   bool touch = false;
   bool autoplay = false;
   std::optional<int> levels;  // the autoplayer stops after this many level results
+  std::string level;          // --level: a level number or a level file to start at
   int width = 0, height = 0;  // 0: the mode's default
   std::string screenshot;     // write this frame's image as PNG and exit
   int64_t screenshotFrame = 1;
-  bool dev = false;  // developer mode: the play screen's test controls
+  bool dev = false;      // developer mode: the play screen's test controls
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
 };
 

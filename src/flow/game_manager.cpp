@@ -6,6 +6,7 @@
 #include "character/character_control.h"
 #include "data/g.h"
 #include "data/prefs.h"
+#include "flow/level_choice.h"
 #include "platform/render/render.h"
 #include "ui/audio_manager.h"
 #include "ui/haptics.h"
@@ -65,7 +66,9 @@ void GameManager::OnFirstFrame() {
 
 void GameManager::InitGameData() {
   // Within the range the level arithmetic (the next level, the root it cycles to) never overflows.
-  curLevel = StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
+  const LevelChoice* choice = engine().GetModule<LevelChoice>();
+  curLevel =
+      choice && choice->level ? *choice->level : StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
   curLevelData = G::dc.gd.GetLevelData(curLevel);
   m_iReward = G::dc.gd.RewardFor(curLevel);
   if (resultUI) resultUI->m_iReward = m_iReward;
@@ -153,7 +156,7 @@ void GameManager::ReloadLevel() {
 }
 
 void GameManager::AddLevel() {
-  Prefs(engine()).SetInt(G::LEVEL, curLevel + 1);
+  StoreLevel(engine(), curLevel + 1);
 }
 
 void GameManager::NextLevel() {
@@ -238,10 +241,21 @@ void GameScene::OnCreate() {
   if (!instance) instance = this;
 }
 
+void StoreLevel(fw::Engine& engine, int level) {
+  if (auto* choice = engine.GetModule<LevelChoice>()) choice->level.reset();
+  Prefs(engine).SetInt(G::LEVEL, level);
+}
+
 void GameScene::GameInit(int currentLevel) {
   const int n = static_cast<int>(levels.size());
   const int c = currentLevel - 1;
-  if (n > 0) {
+  const LevelChoice* choice = engine().GetModule<LevelChoice>();
+  if (choice && !choice->levelTemplate.empty()) {
+    // The chosen file is the only root: a copy of it is built beside the scene's own, which stay
+    // unbuilt. A file that cannot be built is a data error naming it (a headless run exits 3).
+    if (const fw::GameObject* original = engine().resources().LoadTemplate(choice->levelTemplate))
+      engine().Instantiate(*original, &transform()).SetActive(true);
+  } else if (n > 0) {
     const int index = ((c % n) + n) % n;
     if (fw::GameObject* root = levels[static_cast<size_t>(index)].get()) root->SetActive(true);
   }

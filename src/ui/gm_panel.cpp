@@ -7,6 +7,7 @@
 #include "data/g.h"
 #include "data/prefs.h"
 #include "flow/game_manager.h"
+#include "flow/level_choice.h"
 
 void GMPanel::OnEnable() {
   currentLevel = GameManager::instance ? GameManager::instance->curLevel : 1;
@@ -41,7 +42,7 @@ void GMPanel::ReduceLevelBtn() {
 }
 
 void GMPanel::StipLevelBtnOnClick() {
-  Prefs(engine()).SetInt(G::LEVEL, currentLevel);
+  StoreLevel(engine(), currentLevel);
   if (GameManager::instance)
     GameManager::instance->ReloadLevel();
   else
