@@ -25,7 +25,6 @@ struct Crowd {
   std::vector<Rigidbody*> tumbling;
 
   Crowd() : engine(std::make_unique<Engine>(EngineSettings{{}, 42})) {
-    engine->AddModule(std::make_unique<RenderModule>());
     InstallPhysics(*engine);
     Random& random = engine->random();
     GameObject& ground = engine->CreateObject("Ground");
@@ -97,7 +96,6 @@ struct Road {
   int step = 0;
 
   Road() : engine(std::make_unique<Engine>(EngineSettings{{}, 7})) {
-    engine->AddModule(std::make_unique<RenderModule>());
     InstallPhysics(*engine);
     Random& random = engine->random();
     GameObject& level = engine->CreateObject("Level");

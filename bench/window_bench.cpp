@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/sdl/mixer_backend.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"

@@ -43,4 +43,4 @@ add_library(fuseway_game STATIC
   ui/toast_manager.cpp
 )
 target_include_directories(fuseway_game PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(fuseway_game PUBLIC fw_core fw_physics fw_storage fw_ui fw_anim fw_render fw_tween fw_audio fw_haptics)
+target_link_libraries(fuseway_game PUBLIC fw_core fw_physics fw_fracture fw_storage fw_ui fw_anim fw_render fw_tween fw_audio fw_haptics)

@@ -19,10 +19,12 @@
 #include "flow/auto_player.h"
 #include "flow/level_choice.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/sdl/mixer_backend.h"
 #include "platform/core.h"
 #include "platform/core/headless.h"
 #include "platform/core/text.h"
 #include "platform/haptics/haptics.h"
+#include "platform/haptics/sdl/controller_rumble.h"
 #include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
@@ -77,8 +79,8 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   if (auto* canvas = engine.GetModule<fw::CanvasModule>()) canvas->SetPainter(run.renderer.get());
   fw::Window* window = run.window.get();
   auto pump = std::make_unique<fw::SdlEventPump>([window] { return window->pixelScale(); });
-  // F1: the physics debug view (the physics module feeds the render module its wireframes).
-  if (render) pump->SetDebugToggle([render] { render->ToggleDebugView(); });
+  // F1: the debug view (the renderer draws what the modules draw, the physics its wireframes).
+  pump->SetDebugToggle([&engine] { engine.SetDebugView(!engine.debugView()); });
   pump->SetFullscreenToggle([window] { window->ToggleFullscreen(); });
   // A phone may end an app in the background without warning: what is written must be on disk.
   if (auto* prefs = engine.GetModule<fw::Preferences>())

@@ -5,6 +5,7 @@
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/demo/demo.h"
+#include "platform/fracture/fracture.h"
 #include "platform/haptics/haptics.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -27,8 +28,8 @@ void InstallModules(Engine& engine, const Options& options) {
   // Scene pass then canvas pass: the canvas draws over the 3D scene.
   engine.AddModule(std::make_unique<RenderModule>());
   engine.AddModule(std::make_unique<CanvasModule>(engine));
-  // After the render module, which then draws the collider wireframes in its debug view.
   InstallPhysics(engine);
+  InstallFracture(engine);
   // Without a device (headless) sources keep their states and stay silent; pulses are counted.
   engine.AddModule(std::make_unique<AudioModule>());
   engine.AddModule(std::make_unique<HapticsModule>());

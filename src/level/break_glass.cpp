@@ -3,6 +3,7 @@
 #include "bombs/fly_bomb.h"
 #include "data/g.h"
 #include "level/target_control.h"
+#include "platform/fracture/fracture.h"
 #include "platform/physics/physics.h"
 
 void BreakGlass::Reflect(fw::TypeBuilder<BreakGlass>& t) {

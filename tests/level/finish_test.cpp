@@ -10,6 +10,7 @@
 #include "level/target_control.h"
 #include "level_fixture.h"
 #include "platform/anim/anim.h"
+#include "platform/fracture/fracture.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(Finish, APaneBreaksOnceIntoShardsAndHidesItsModel) {
   Arrive();
   Throw(PaneCentre(1));
   fw::GameObject& g = panesObject(1);
-  EXPECT_TRUE(g.GetComponent<fw::GlassFracture>()->m_bFractured);
+  EXPECT_TRUE(g.GetComponent<fw::GlassFracture>()->fractured);
   EXPECT_FALSE(g.GetComponent<fw::BoxCollider>()->enabled());
   EXPECT_FALSE(g.transform().Find("Model")->gameObject().activeSelf());
   EXPECT_TRUE(g.transform().Find("Fx")->gameObject().activeSelf());

@@ -1,7 +1,5 @@
 // The play scene from boot: phases, the start of the run, steering, progress, levels and money,
 // through headless runs of the real game with a scripted pointer.
-#include <sqlite3.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 
 #include "platform/storage/storage.h"
 #include "scenario.h"
+#include "support/raw_store.h"
 
 namespace {
 
@@ -159,12 +158,7 @@ TEST(PlayScene, StoredLevelsOutOfRangeAreClampedAndKept) {
     SCOPED_TRACE(c.sql);
     const std::string data = FreshDataDir("stored-level");
     fw::Preferences::Open(fw::PreferencesFileIn(data))->SetInt("Level", 1);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(fw::PreferencesFileIn(data).c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        std::string("UPDATE prefs SET value = ") + c.sql + " WHERE key = 'Level'";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(fw::test::OverwriteStoredValue(fw::PreferencesFileIn(data), "Level", c.sql), "");
     const Outcome r = Play(data, "--frames 10", "", "GameManager.curLevel");
     ASSERT_EQ(r.code, 0) << r.err;
     fw::Json played;

@@ -11,9 +11,8 @@
 // traces see the same playing/paused states as a windowed run: Play starts the clip now,
 // PlayDelayed starts it after a delay (either replaces what the source was playing), PlayOneShot
 // overlaps a clip with whatever plays, Pause/UnPause hold and resume, and a looping source (music)
-// plays until it is stopped. The AudioModule applies those states to a backend: SDL2_mixer, or
-// none. When no sound device opens (SDL picks ALSA and there is no card), the mixer tries SDL's
-// dummy driver; if even that fails the game is silent, with one log line.
+// plays until it is stopped. The AudioModule applies those states to a backend, or to none
+// (headless). The desktop backend, on SDL2_mixer, is in audio/sdl.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -131,26 +129,6 @@ class AudioBackend {
   virtual void SetVolume(int voice, float volume) = 0;
   /// Silences every one-shot now playing.
   virtual void StopOneShots() {}
-};
-
-/// SDL2_mixer; Open() returns nullptr (after one log line) when no device opens, dummy included.
-class MixerBackend final : public AudioBackend {
- public:
-  static std::unique_ptr<MixerBackend> Open();
-  ~MixerBackend() override;
-  void Apply(const AudioSource::Command& c, int& voice) override;
-  void SetVolume(int voice, float volume) override;
-  void StopOneShots() override;
-  /// The SDL audio driver in use ("pulseaudio", "dummy", ...).
-  const std::string& driver() const { return driver_; }
-
- private:
-  MixerBackend() = default;
-  struct Chunk;
-  Chunk* ChunkFor(const AudioClip& clip);
-  std::string driver_;
-  std::vector<std::unique_ptr<Chunk>> chunks_;
-  std::jthread synthesis_;  // makes every clip's samples ahead of their first use
 };
 
 class AudioModule final : public EngineModule {

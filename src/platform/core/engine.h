@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/debug_draw.h"
 #include "platform/core/detail/component_index.h"
 #include "platform/core/detail/scheduler.h"
 #include "platform/core/input.h"
@@ -62,6 +63,8 @@ class EngineModule {
   virtual void FrameEnded(Engine&) {}
   /// A scene's objects are about to be destroyed for a scene load.
   virtual void SceneUnloading(Engine&) {}
+  /// While the engine's debug view is on, when the renderer collects a frame: lines to show.
+  virtual void DrawDebug(Engine&, DebugDraw&) {}
 };
 
 /// The drawable area in pixels that the game reads as the screen. The window sets it from its
@@ -119,6 +122,13 @@ class Engine {
 
   /// Adds a module; modules run in the order they were added.
   EngineModule& AddModule(std::unique_ptr<EngineModule> module);
+  /// Whether modules' debug lines are drawn (a key, a button or a PhysicsDebugView sets it).
+  bool debugView() const { return debugView_; }
+  void SetDebugView(bool visible) { debugView_ = visible; }
+  /// Every module draws its debug view into `draw`, in module order.
+  void DrawDebug(DebugDraw& draw) {
+    for (const auto& m : modules_) m->DrawDebug(*this, draw);
+  }
   /// The first module that is a T, or nullptr; cheap enough to call every frame.
   template <class T>
   T* GetModule() const {
@@ -301,6 +311,7 @@ class Engine {
   detail::Scheduler scheduler_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
   mutable std::vector<std::pair<const std::type_info*, void*>> moduleLookups_;
+  bool debugView_ = false;
 
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;

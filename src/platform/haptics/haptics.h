@@ -1,14 +1,13 @@
 // Haptic pulses. Game code asks for a light, medium or heavy pulse; the backend makes it felt:
-// the rumble of a connected game controller on desktop, the host view's haptic feedback on a phone
-// (a backend that build provides; see docs/platforms.md), nothing where neither exists. Headless
+// the rumble of a connected game controller on desktop (haptics/sdl), the host view's haptic
+// feedback on a phone (a backend that build provides; see docs/platforms.md), nothing where
+// neither exists. Headless
 // runs count pulses and log nothing, so tests can check that a pulse was asked for.
 #pragma once
 
 #include <memory>
 
 #include "platform/core.h"
-
-struct _SDL_GameController;
 
 namespace fw {
 
@@ -19,21 +18,6 @@ class HapticsBackend {
  public:
   virtual ~HapticsBackend() = default;
   virtual void Pulse(HapticPulse pulse) = 0;
-};
-
-/// Desktop: SDL game-controller rumble on the first controller connected, opened on demand.
-class ControllerRumble final : public HapticsBackend {
- public:
-  ControllerRumble();
-  ~ControllerRumble() override;
-  ControllerRumble(const ControllerRumble&) = delete;
-  ControllerRumble& operator=(const ControllerRumble&) = delete;
-  void Pulse(HapticPulse pulse) override;
-
- private:
-  bool Ready();
-  bool started_ = false;
-  _SDL_GameController* controller_ = nullptr;
 };
 
 class HapticsModule final : public EngineModule {

@@ -247,19 +247,8 @@ void Physics::SetGravity(Vector3 g) {
   world_->SetGravity(g);
 }
 
-void Physics::CollectDebugLines(std::vector<DebugLine>& out) const {
-  world_->DebugLines(out);
-}
-
-bool Physics::debugView() const {
-  if (const auto* render = engine_.GetModule<RenderModule>()) return render->debugView();
-  return debugView_;
-}
-
-void Physics::SetDebugView(bool visible) {
-  debugView_ = visible;
-  if (auto* render = engine_.GetModule<RenderModule>(); render && render->debugView() != visible)
-    render->ToggleDebugView();
+void Physics::DrawDebug(Engine&, DebugDraw& draw) {
+  world_->DrawDebug(draw);
 }
 
 void Physics::StepPhysics(Engine&, float step) {
@@ -267,12 +256,12 @@ void Physics::StepPhysics(Engine&, float step) {
 }
 
 void PhysicsDebugView::OnEnable() {
-  Physics::Of(engine()).SetDebugView(visible);
+  engine().SetDebugView(visible);
 }
 
 void PhysicsDebugView::Toggle() {
   visible = !visible;
-  Physics::Of(engine()).SetDebugView(visible);
+  engine().SetDebugView(visible);
 }
 
 void InstallPhysics(Engine& engine) {
@@ -283,11 +272,7 @@ void InstallPhysics(Engine& engine) {
   types.Add<ConvexCollider>();
   types.Add<Rigidbody>();
   types.Add<PhysicsDebugView>();
-  types.Add<GlassFracture>();
-  auto& physics = static_cast<Physics&>(engine.AddModule(std::make_unique<Physics>(engine)));
-  if (auto* render = engine.GetModule<RenderModule>())
-    render->SetDebugLineSource(
-        [&physics](Engine&, std::vector<DebugLine>& out) { physics.CollectDebugLines(out); });
+  engine.AddModule(std::make_unique<Physics>(engine));
 }
 
 }  // namespace fw

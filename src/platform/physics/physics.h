@@ -1,5 +1,7 @@
-// Physics: colliders, rigid bodies, contact events, queries and the fracture of glass panes, on
-// Bullet (kept out of this header: game code never sees a Bullet type).
+// Physics: colliders, rigid bodies, contact events, queries and the debug view's wireframes, on
+// Bullet (kept out of this header: game code never sees a Bullet type). The physics knows no
+// renderer: its wireframes go out through the core's DebugDraw. Glass fracture, which makes
+// shards that are both bodies and meshes, is a module of its own (platform/fracture).
 //
 // Rules the module keeps:
 //  - One step of Time::fixedDeltaTime (0.02 s) inside each frame-loop physics step, after the
@@ -29,7 +31,6 @@
 //   {"type": "ConvexCollider", "points": [[0, 0, 0], [1, 0, 0], ...]}
 //   {"type": "Rigidbody", "mass": 1, "isKinematic": false, "useGravity": true,
 //    "constraints": ["FreezePositionX", "FreezeRotation"], "velocity": [0, 0, 0]}
-//   {"type": "GlassFracture", "pieces": 20}
 //   {"type": "PhysicsDebugView", "visible": true}
 #pragma once
 
@@ -39,7 +40,6 @@
 #include <vector>
 
 #include "platform/core.h"
-#include "platform/render/render.h"
 
 namespace fw {
 
@@ -293,12 +293,8 @@ class Physics final : public EngineModule {
   void SetGravity(Vector3 g);
 
   /// Collider wireframes: static grey, triggers green, kinematic yellow, dynamic blue (sleeping
-  /// dynamic bodies darker).
-  void CollectDebugLines(std::vector<DebugLine>& out) const;
-  /// The debug view is drawn by the render module; these keep its flag.
-  bool debugView() const;
-  void SetDebugView(bool visible);
-  void ToggleDebugView() { SetDebugView(!debugView()); }
+  /// dynamic bodies darker). The renderer asks for them while the engine's debug view is on.
+  void DrawDebug(Engine& engine, DebugDraw& draw) override;
 
   void StepPhysics(Engine& engine, float step) override;
 
@@ -306,11 +302,10 @@ class Physics final : public EngineModule {
   friend class Collider;
   friend class Rigidbody;
   Engine& engine_;
-  bool debugView_ = false;
   std::unique_ptr<detail::PhysicsWorld> world_;
 };
 
-/// Sets the scene's physics debug view on enable; Toggle flips it (a key or a button binds it).
+/// Sets the engine's debug view on enable; Toggle flips it (a key or a button binds it).
 class PhysicsDebugView final : public Component {
   FW_COMPONENT(PhysicsDebugView)
  public:
@@ -323,43 +318,7 @@ class PhysicsDebugView final : public Component {
   void Toggle();
 };
 
-// ---- glass ------------------------------------------------------------------------------------
-
-/// Breaks a pane (the box collider on its object, or `size` when it has none) into convex shards:
-/// a Voronoi split of the pane's face, seeded from the engine's random numbers, each cell cut
-/// through the pane's thickness. Each shard is an object with a ConvexCollider, a Rigidbody (mass
-/// by volume out of `mass`) and a MeshRenderer drawing its hull with the pane's material, on the
-/// pane's layer, placed under a new root object "<pane> Shards". The colliders on the pane's object
-/// are disabled (they would overlap every shard); hiding the pane's model is the caller's business.
-class GlassFracture final : public Component {
-  FW_COMPONENT(GlassFracture)
- public:
-  int pieces = 20;
-  /// Total mass of the shards.
-  float mass = 1.0f;
-  /// Used when the pane's object has no BoxCollider.
-  Vector3 size{1, 1, 0.1f};
-  /// The renderer whose material the shards carry; by default the first MeshRenderer on the pane
-  /// or below it.
-  Ref<MeshRenderer> source;
-  bool m_bFractured = false;
-  std::vector<Ref<GameObject>> shards;
-
-  static void Reflect(TypeBuilder<GlassFracture>& t) {
-    t.Field("pieces", &GlassFracture::pieces)
-        .Field("mass", &GlassFracture::mass)
-        .Field("size", &GlassFracture::size)
-        .Field("source", &GlassFracture::source)
-        .Field("m_bFractured", &GlassFracture::m_bFractured)
-        .Field("shards", &GlassFracture::shards)
-        .Op("Initialize", &GlassFracture::Initialize);
-  }
-  /// Breaks the pane once; later calls do nothing.
-  void Initialize();
-};
-
-/// Registers the physics component types and adds the physics module (and, when the render module
-/// is there, hands it the debug lines).
+/// Registers the physics component types and adds the physics module.
 void InstallPhysics(Engine& engine);
 
 }  // namespace fw

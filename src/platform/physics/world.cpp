@@ -85,12 +85,12 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 
 class LineCollector final : public btIDebugDraw {
  public:
-  std::vector<DebugLine>* out = nullptr;
+  DebugDraw* out = nullptr;
   void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override {
     if (out)
-      out->push_back({Fw(from), Fw(to),
-                      Color(static_cast<float>(color.x()), static_cast<float>(color.y()),
-                            static_cast<float>(color.z()))});
+      out->Line(Fw(from), Fw(to),
+                Color(static_cast<float>(color.x()), static_cast<float>(color.y()),
+                      static_cast<float>(color.z())));
   }
   void drawContactPoint(const btVector3&, const btVector3&, btScalar, int,
                         const btVector3&) override {}
@@ -754,7 +754,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   return out;
 }
 
-void PhysicsWorld::DebugLines(std::vector<DebugLine>& out) const {
+void PhysicsWorld::DrawDebug(DebugDraw& out) const {
   auto* drawer = static_cast<LineCollector*>(drawer_.get());
   drawer->out = &out;
   const_cast<btDiscreteDynamicsWorld&>(world_).debugDrawWorld();

@@ -367,7 +367,10 @@ void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
   });
   std::stable_sort(out.transparent.begin(), out.transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-  if (debugView_ && debugSource_) debugSource_(engine, out.lines);
+  if (engine.debugView()) {
+    DebugLineList lines(out.lines);
+    engine.DrawDebug(lines);
+  }
 }
 
 void RenderModule::Render(Engine& engine) {

@@ -286,11 +286,6 @@ struct BlobShadow {
   float strength = 0.35f;
 };
 
-struct DebugLine {
-  Vector3 from, to;
-  Color color = Color::green();
-};
-
 /// One frame of the 3D scene, ready to draw.
 struct FrameView {
   bool hasCamera = false;
@@ -316,18 +311,13 @@ class RenderBackend {
   virtual void DrawScene(const FrameView& frame, const Screen& screen) = 0;
 };
 
-/// Stage 9's scene pass: collects renderers, bursts and shadows through the main camera and hands
-/// them to the backend. Without a backend (a headless run) nobody sees the frame: only the colour
-/// fields follow their materials, and the frame is collected when lastFrame() asks for it.
+/// Stage 9's scene pass: collects renderers, bursts and shadows through the main camera, and the
+/// modules' debug lines while the engine's debug view is on, and hands them to the backend. Without
+/// a backend (a headless run) nobody sees the frame: only the colour fields follow their materials,
+/// and the frame is collected when lastFrame() asks for it.
 class RenderModule final : public EngineModule {
  public:
   void SetBackend(RenderBackend* backend) { backend_ = backend; }
-  /// Adds collider wireframes (or any lines) to the frame while the debug view is on.
-  void SetDebugLineSource(std::function<void(Engine&, std::vector<DebugLine>&)> source) {
-    debugSource_ = std::move(source);
-  }
-  void ToggleDebugView() { debugView_ = !debugView_; }
-  bool debugView() const { return debugView_; }
 
   void Render(Engine& engine) override;
   /// The frame as drawn last, or, without a backend, as the scene stands now (for tests and
@@ -344,8 +334,6 @@ class RenderModule final : public EngineModule {
   RenderBackend* backend_ = nullptr;
   Engine* engine_ = nullptr;  // of the last Render, for a collection lastFrame() asks for
   bool frameStale_ = false;
-  std::function<void(Engine&, std::vector<DebugLine>&)> debugSource_;
-  bool debugView_ = false;
   FrameView frame_;
 };
 

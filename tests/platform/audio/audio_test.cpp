@@ -1,7 +1,5 @@
-// Audio sources in game time, the synthesised clips, and the mixer with no sound card.
+// Audio sources in game time and the synthesised clips (the SDL backend: mixer_test.cpp).
 #include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include "platform/audio/audio.h"
 #include "support/test_world.h"
@@ -114,25 +112,6 @@ TEST_F(AudioWorld, UnknownClipIsLoggedAndDestroyedSourcesStop) {
   w.engine().DestroyAtFrameEnd(*w.Find("Music"));
   w.Run(2);
   EXPECT_EQ(rec->log.back(), "stop");
-}
-
-TEST(Mixer, RunsOnTheDummyDriverAndSurvivesAMissingDevice) {
-  for (const char* driver : {"dummy", "no-such-driver"}) {
-    SCOPED_TRACE(driver);
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
-    test::LogCapture log;
-    auto mixer = MixerBackend::Open();
-    ASSERT_TRUE(mixer) << "falls back to the dummy driver";
-    EXPECT_EQ(mixer->driver(), "dummy");
-    EXPECT_LE(log.lines().size(), 1u);
-    int voice = -1;
-    mixer->Apply({AudioSource::Command::Kind::Start, FindClip("Music"), 0.5f, true}, voice);
-    EXPECT_GE(voice, 0);
-    mixer->Apply({AudioSource::Command::Kind::OneShot, FindClip("GlassCrash"), 1.0f, false}, voice);
-    mixer->Apply({AudioSource::Command::Kind::Pause}, voice);
-    mixer->Apply({AudioSource::Command::Kind::Stop}, voice);
-    EXPECT_EQ(voice, -1);
-  }
 }
 
 }  // namespace

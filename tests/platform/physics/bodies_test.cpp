@@ -285,21 +285,39 @@ TEST_F(Queries, OverlapSphereListsTouchingCollidersOnTheMaskInOrder) {
 
 TEST_F(Queries, DebugViewDrawsEveryColliderInItsColour) {
   std::vector<DebugLine> lines;
-  physics().CollectDebugLines(lines);
+  DebugLineList draw(lines);
+  physics().DrawDebug(w.engine(), draw);
   EXPECT_EQ(lines.size(), 4u * 12u) << "four enabled boxes, twelve edges each";
   int green = 0;
   for (const auto& l : lines)
     if (l.color.g > 0.8f && l.color.r < 0.5f) ++green;
   EXPECT_EQ(green, 12) << "the trigger";
-  EXPECT_FALSE(physics().debugView());
-  w.AddScene(
-      "Debug",
-      R"({"objects": [{"name": "View", "components": [{"type": "PhysicsDebugView", "visible": true}]}]})");
-  ASSERT_TRUE(w.Load("Debug").ok());
-  EXPECT_TRUE(physics().debugView());
-  EXPECT_TRUE(w.engine().GetModule<RenderModule>()->debugView());
-  ASSERT_TRUE(CallOperation(*w.Find("View")->GetComponent<PhysicsDebugView>(), "Toggle"));
-  EXPECT_FALSE(physics().debugView());
+}
+
+// The renderer draws the wireframes while a PhysicsDebugView has the view on, whichever of the two
+// modules was installed first.
+TEST(DebugView, TheRendererDrawsThePhysicsLinesInEitherInstallOrder) {
+  for (const bool physicsFirst : {true, false}) {
+    SCOPED_TRACE(physicsFirst ? "physics first" : "render first");
+    TestWorld w;
+    RegisterRenderComponents(w.types());
+    if (physicsFirst) InstallPhysics(w.engine());
+    auto& render =
+        static_cast<RenderModule&>(w.engine().AddModule(std::make_unique<RenderModule>()));
+    if (!physicsFirst) InstallPhysics(w.engine());
+    w.AddScene("S", R"({"objects": [
+        {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+        {"name": "Box", "components": [{"type": "BoxCollider"}]},
+        {"name": "View", "components": [{"type": "PhysicsDebugView", "visible": true}]}]})");
+    ASSERT_TRUE(w.Load("S").ok());
+    w.Run(1);
+    EXPECT_TRUE(w.engine().debugView());
+    EXPECT_EQ(render.lastFrame().lines.size(), 12u) << "the box's edges";
+    ASSERT_TRUE(CallOperation(*w.Find("View")->GetComponent<PhysicsDebugView>(), "Toggle"));
+    EXPECT_FALSE(w.engine().debugView());
+    w.Run(1);
+    EXPECT_TRUE(render.lastFrame().lines.empty());
+  }
 }
 
 }  // namespace

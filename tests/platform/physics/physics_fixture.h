@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "support/test_world.h"
 
 namespace fw::test {

@@ -2,7 +2,8 @@
 // and a seed breaks a pane the same way every time.
 #include <cmath>
 
-#include "physics_fixture.h"
+#include "platform/fracture/fracture.h"
+#include "platform/physics/physics_fixture.h"
 
 namespace fw::test {
 namespace {
@@ -20,6 +21,7 @@ float MeshVolume(const Mesh& m) {
 
 class Fracture : public PhysicsTest {
  protected:
+  Fracture() { InstallFracture(w.engine()); }
   // A 2 x 1 pane, 0.1 thick, turned and lifted, on layer 10, drawn blue.
   void Pane(int pieces) {
     Scene(
@@ -116,6 +118,7 @@ TEST_F(Fracture, TheSeedDecidesTheBreak) {
     TestWorld world(seed);
     RegisterRenderComponents(world.types());
     InstallPhysics(world.engine());
+    InstallFracture(world.engine());
     world.AddScene("S", R"({"objects": [{"name": "Pane", "components": [
                              {"type": "BoxCollider", "size": [2, 1, 0.1]}, {"type": "GlassFracture"}]}]})");
     EXPECT_TRUE(world.Load("S").ok());

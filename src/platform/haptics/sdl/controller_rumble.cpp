@@ -1,4 +1,5 @@
-#include "platform/haptics/haptics.h"
+// Rumble strengths and lengths for the three pulses, through SDL's game-controller API.
+#include "platform/haptics/sdl/controller_rumble.h"
 
 #include <SDL.h>
 

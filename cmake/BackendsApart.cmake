@@ -1,0 +1,132 @@
+# Keeps the backends apart from the game: the game library, the library of its modules and every
+# game test (a test outside tests/platform that links the game or the test support) must not
+# reach SDL, GL, Bullet or SQLite through what they link publicly (their own link lines and the
+# usage requirements of what those pull in). Engine modules may use such a library privately (a
+# static library's private dependency only joins the final link, as $<LINK_ONLY:...>); the
+# executable, the benchmarks and the engine modules' own tests (tests/platform) link backends, and
+# so does a test that drives the app's backends on purpose (a window, SDL's key events), once it
+# says so: set_property(TARGET t PROPERTY FW_DRIVES_BACKENDS ON).
+#
+# fw_check_backends_apart() runs at the end of configuration and stops it with the target and the
+# chain that reaches a backend.
+
+set(FW_BACKEND_PACKAGES "^PkgConfig::(SDL2.*|GLES|BULLET|SQLITE3)$")
+# The engine's backend libraries: wired up by the executable, never linked by a module or the game,
+# not even privately.
+set(FW_BACKEND_TARGETS "^fw_(render_gl|audio_sdl|haptics_sdl|window|input)$")
+
+# Appends to ${out} every "target <- ... <- root" chain reaching a backend package from `lib`
+# through usage requirements.
+function(_fw_backend_chains lib chain out)
+  set(found ${${out}})
+  if(lib MATCHES "${FW_BACKEND_PACKAGES}" OR lib MATCHES "${FW_BACKEND_TARGETS}")
+    list(APPEND found "${lib} <- ${chain}")
+  elseif(TARGET ${lib})
+    get_target_property(imported ${lib} IMPORTED)
+    if(NOT imported)
+      get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        foreach(dep IN LISTS deps)
+          # A private dependency of a static library: linked, not seen by the code that uses it.
+          if(dep MATCHES "^\\$<LINK_ONLY:(.*)>$")
+            set(private ${CMAKE_MATCH_1})
+            if(private MATCHES "${FW_BACKEND_TARGETS}")
+              list(APPEND found "${private} (privately) <- ${lib} <- ${chain}")
+            endif()
+            continue()
+          endif()
+          if(NOT "${dep}" IN_LIST FW_BACKENDS_VISITING)
+            list(APPEND FW_BACKENDS_VISITING ${dep})
+            _fw_backend_chains(${dep} "${lib} <- ${chain}" found)
+          endif()
+        endforeach()
+      endif()
+    endif()
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Whether `target` links `lib` directly or through the usage requirements of what it links.
+function(_fw_reaches target lib out)
+  set(todo ${target})
+  set(seen "")
+  set(hit FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t STREQUAL lib)
+      set(hit TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${t} OR "${t}" IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      if(type STREQUAL "INTERFACE_LIBRARY" AND prop STREQUAL "LINK_LIBRARIES")
+        continue()
+      endif()
+      get_target_property(deps ${t} ${prop})
+      if(deps)
+        list(APPEND todo ${deps})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${hit} PARENT_SCOPE)
+endfunction()
+
+function(_fw_targets_in dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _fw_targets_in(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(fw_check_backends_apart)
+  set(checked fuseway_game fuseway_modules)
+  if(TARGET fw_test_support)
+    _fw_targets_in(${PROJECT_SOURCE_DIR}/tests tests)
+    foreach(t IN LISTS tests)
+      get_target_property(dir ${t} SOURCE_DIR)
+      get_target_property(drives ${t} FW_DRIVES_BACKENDS)
+      if(dir MATCHES "^${PROJECT_SOURCE_DIR}/tests/platform(/|$)" OR drives)
+        continue()
+      endif()
+      _fw_reaches(${t} fuseway_game game)
+      _fw_reaches(${t} fw_test_support test)
+      if(game OR test)
+        list(APPEND checked ${t})
+      endif()
+    endforeach()
+  endif()
+  set(problems "")
+  foreach(t IN LISTS checked)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    set(chains "")
+    if(deps)
+      foreach(dep IN LISTS deps)
+        set(FW_BACKENDS_VISITING ${dep})
+        _fw_backend_chains(${dep} ${t} chains)
+      endforeach()
+    endif()
+    foreach(c IN LISTS chains)
+      string(APPEND problems "\n  ${c}")
+    endforeach()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "Backends must stay out of the game and its tests; these link one "
+                        "directly or through a public dependency (make it PRIVATE in the engine "
+                        "module, or link the backend from the executable only):${problems}")
+  endif()
+  list(LENGTH checked n)
+  message(STATUS "Backends apart: ${n} game and game-test targets reach no SDL, GL, Bullet or "
+                 "SQLite")
+endfunction()

@@ -1,0 +1,158 @@
+// The desktop sound backend on SDL2_mixer: each source's commands become channel calls, and each
+// synthesised clip is converted once to the device's rate and channel count.
+#include "platform/audio/sdl/mixer_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fw {
+
+namespace {
+constexpr int kRate = 44100;  // the clips' rate: the device is asked for it
+}  // namespace
+
+namespace {
+// Mixer channel group of the one-shots, so they can be silenced together.
+constexpr int kOneShotGroup = 1;
+}  // namespace
+
+struct MixerBackend::Chunk {
+  const AudioClip* clip = nullptr;
+  std::vector<int16_t> pcm;
+  Mix_Chunk* chunk = nullptr;
+  ~Chunk() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
+std::unique_ptr<MixerBackend> MixerBackend::Open() {
+  auto tryOpen = [](std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+      error = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    return true;
+  };
+  // With no sound card and no sound server, asking the real drivers only makes ALSA print its own
+  // complaints: go straight to the dummy driver.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool server =
+      std::getenv("PULSE_SERVER") ||
+      (runtime && (std::filesystem::exists(std::filesystem::path(runtime) / "pulse" / "native") ||
+                   std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0")));
+  const bool hinted = SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
+  std::string error = "no sound card or sound server";
+  if (!hinted && !server && !std::filesystem::exists("/dev/snd"))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  else if (!tryOpen(error))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    const std::string first = error;
+    if (!tryOpen(error)) {
+      Log::Warning("audio: no sound device (" + first + "); the game runs silent");
+      return nullptr;
+    }
+    Log::Info("audio: no sound device (" + first + "); using SDL's dummy driver, silent");
+  }
+  Mix_AllocateChannels(32);
+  std::unique_ptr<MixerBackend> b(new MixerBackend());
+  if (const char* d = SDL_GetCurrentAudioDriver()) b->driver_ = d;
+  // Synthesis takes tens of milliseconds: done beside the start-up, the music is ready when the
+  // first level starts it instead of holding up that frame.
+  b->synthesis_ = std::jthread([](const std::stop_token& stop) {
+    for (std::string_view name : ClipNames()) {
+      if (stop.stop_requested()) return;
+      FindClip(name)->samples();
+    }
+  });
+  return b;
+}
+
+MixerBackend::~MixerBackend() {
+  Mix_HaltChannel(-1);
+  chunks_.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+MixerBackend::Chunk* MixerBackend::ChunkFor(const AudioClip& clip) {
+  for (auto& c : chunks_)
+    if (c->clip == &clip) return c->chunk ? c.get() : nullptr;
+  auto c = std::make_unique<Chunk>();
+  c->clip = &clip;
+  int freq = kRate, channels = 2;
+  Uint16 format = AUDIO_S16SYS;
+  Mix_QuerySpec(&freq, &format, &channels);
+  // The device may run at another rate or channel count: resample (nearest) and spread.
+  const std::vector<int16_t>& samples = clip.samples();
+  const double step = static_cast<double>(clip.sampleRate) / freq;
+  const size_t frames = static_cast<size_t>(static_cast<double>(samples.size()) / step);
+  c->pcm.resize(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < frames; ++i) {
+    const int16_t v =
+        samples[std::min(samples.size() - 1, static_cast<size_t>(static_cast<double>(i) * step))];
+    for (int k = 0; k < channels; ++k)
+      c->pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(k)] = v;
+  }
+  c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
+                               static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
+  if (!c->chunk) Log::Error("audio: clip '" + clip.name + "' cannot be loaded: " + Mix_GetError());
+  chunks_.push_back(std::move(c));
+  return chunks_.back()->chunk ? chunks_.back().get() : nullptr;
+}
+
+void MixerBackend::Apply(const AudioSource::Command& c, int& voice) {
+  using K = AudioSource::Command::Kind;
+  const auto volume = [](float v) { return static_cast<int>(Mathf::Clamp01(v) * MIX_MAX_VOLUME); };
+  switch (c.kind) {
+    case K::Start:
+      if (voice >= 0) Mix_HaltChannel(voice);
+      voice = -1;
+      if (Chunk* ch = ChunkFor(*c.clip)) {
+        voice = Mix_PlayChannel(-1, ch->chunk, c.loop ? -1 : 0);
+        if (voice >= 0) {
+          Mix_GroupChannel(voice, -1);  // the channel may have played a one-shot before
+          Mix_Volume(voice, volume(c.volume));
+        }
+      }
+      break;
+    case K::Stop:
+      if (voice >= 0) Mix_HaltChannel(voice);
+      voice = -1;
+      break;
+    case K::Pause:
+      if (voice >= 0) Mix_Pause(voice);
+      break;
+    case K::Resume:
+      if (voice >= 0) Mix_Resume(voice);
+      break;
+    case K::OneShot:
+      if (Chunk* ch = ChunkFor(*c.clip)) {
+        const int v = Mix_PlayChannel(-1, ch->chunk, 0);
+        if (v >= 0) {
+          Mix_GroupChannel(v, kOneShotGroup);
+          Mix_Volume(v, volume(c.volume));
+        }
+      }
+      break;
+  }
+}
+
+void MixerBackend::StopOneShots() {
+  Mix_HaltGroup(kOneShotGroup);
+}
+
+void MixerBackend::SetVolume(int voice, float volume) {
+  Mix_Volume(voice, static_cast<int>(Mathf::Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
+}  // namespace fw

@@ -1,0 +1,35 @@
+// The desktop sound backend: SDL2_mixer. When no sound device opens (SDL picks ALSA and there is
+// no card), the mixer tries SDL's dummy driver; if even that fails the game is silent, with one
+// log line. Only the app links it; the audio module and the game know the AudioBackend interface.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/audio.h"
+
+namespace fw {
+
+/// SDL2_mixer; Open() returns nullptr (after one log line) when no device opens, dummy included.
+class MixerBackend final : public AudioBackend {
+ public:
+  static std::unique_ptr<MixerBackend> Open();
+  ~MixerBackend() override;
+  void Apply(const AudioSource::Command& c, int& voice) override;
+  void SetVolume(int voice, float volume) override;
+  void StopOneShots() override;
+  /// The SDL audio driver in use ("pulseaudio", "dummy", ...).
+  const std::string& driver() const { return driver_; }
+
+ private:
+  MixerBackend() = default;
+  struct Chunk;
+  Chunk* ChunkFor(const AudioClip& clip);
+  std::string driver_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::jthread synthesis_;  // makes every clip's samples ahead of their first use
+};
+
+}  // namespace fw
