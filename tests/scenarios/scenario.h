@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -54,8 +55,13 @@ struct Run {
   }
 };
 
+/// A path of this process for `name`, with nothing there yet: what a killed run of the same
+/// process id once left under it is removed first.
 inline std::string Scratch(const std::string& name) {
-  return testing::TempDir() + "fw-scenario-" + std::to_string(::getpid()) + "-" + name;
+  const std::string path =
+      testing::TempDir() + "fw-scenario-" + std::to_string(::getpid()) + "-" + name;
+  std::filesystem::remove_all(path);
+  return path;
 }
 
 /// Runs the game headless with `args`, an input script (JSON text, may be empty) and watches.

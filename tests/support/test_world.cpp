@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <atomic>
 #include <cassert>
+#include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 namespace fw::test {
 
 TestWorld::TestWorld(uint64_t seed) {
-  static std::atomic<int> counter{0};
-  dir_ = std::filesystem::temp_directory_path() /
-         ("fw-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  // A folder no one has used: a name made of the process id alone can be one that a killed or
+  // crashed run of another test left behind with its own scenes and templates in it (process ids
+  // come round again), and a test of a missing file would then find that file.
+  std::string name = (std::filesystem::temp_directory_path() / "fw-test-XXXXXX").string();
+  if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a scratch folder in " + name);
+  dir_ = name;
   std::filesystem::create_directories(dir_ / "scenes");
   std::filesystem::create_directories(dir_ / "resources");
   engine_ = std::make_unique<Engine>(EngineSettings{dir_, seed});
