@@ -7,6 +7,7 @@
 #include "flow/game_manager.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
+#include "ui/result_ui.h"
 
 namespace {
 
@@ -112,6 +113,9 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     level_ = gm;
     resultSeen_ = false;
     held_ = false;
+    const ResultUI* result = gm->resultUI.get();
+    successPanel_ = result ? result->successPanel.get() : nullptr;
+    failPanel_ = result ? result->failPanel.get() : nullptr;
   }
   switch (gm->gp) {
     case GamePhase::Prepare:
@@ -126,8 +130,8 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
   CharacterControl* c = GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
   if (!c) return;
   // The result screen: count it once, then go on as a player would.
-  const bool won = engine.Find("SuccessPanel") != nullptr;
-  const bool lost = engine.Find("FailPanel") != nullptr;
+  const bool won = successPanel_ && successPanel_->activeInHierarchy();
+  const bool lost = failPanel_ && failPanel_->activeInHierarchy();
   if (won || lost) {
     if (held_) Release(engine);
     if (!resultSeen_) {
