@@ -96,6 +96,9 @@ Trace::Trace(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
   });
   engine.OnPreferenceWritten([this](const std::string& key, const Json& value) {
     Line({{"kind", "pref"}, {"key", key}, {"value", value}});
+    // Out to the system before the store can commit the write (a save commits at once), so a
+    // trace cut short by a kill never shows the store older than it is.
+    out_.flush();
   });
 }
 
