@@ -9,12 +9,15 @@
 namespace looks {
 
 int Count(Kind kind) {
-  return kind == Kind::Runner ? static_cast<int>(kRunners.size()) : static_cast<int>(kBombs.size());
+  return static_cast<int>(
+      std::count_if(kLooks.begin(), kLooks.end(), [&](const Look& l) { return l.kind == kind; }));
 }
 
 const Look& At(Kind kind, int index) {
-  const int i = std::clamp(index, 0, Count(kind) - 1);
-  return kind == Kind::Runner ? kRunners[static_cast<size_t>(i)] : kBombs[static_cast<size_t>(i)];
+  int left = std::clamp(index, 0, Count(kind) - 1);
+  for (const Look& l : kLooks)
+    if (l.kind == kind && left-- == 0) return l;
+  return kLooks.front();  // not reached: every kind has looks
 }
 
 std::string OwnedKey(Kind kind, int index) {

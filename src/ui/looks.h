@@ -19,38 +19,40 @@ namespace looks {
 enum class Kind { Runner, Bomb };
 
 struct Look {
+  Kind kind;
   const char* id;
   const char* name;
   int price;
   fw::Color main, second, third;  // runner: shirt, trousers, cap; bomb: shell, band, spark
 };
 
-inline const std::array<Look, 6> kRunners = {{
-    {"classic", "Classic", 0, fw::Color(1, 0.353f, 0.122f), fw::Color(0.184f, 0.42f, 1),
-     fw::Color(0.133f, 0.816f, 0.478f)},
-    {"lemon", "Lemon", 150, fw::Color(1, 0.86f, 0.2f), fw::Color(0.2f, 0.22f, 0.3f),
+/// Every look on sale, each kind in shop order (a look's index counts only looks of its kind).
+inline const std::array<Look, 10> kLooks = {{
+    {Kind::Runner, "classic", "Classic", 0, fw::Color(1, 0.353f, 0.122f),
+     fw::Color(0.184f, 0.42f, 1), fw::Color(0.133f, 0.816f, 0.478f)},
+    {Kind::Runner, "lemon", "Lemon", 150, fw::Color(1, 0.86f, 0.2f), fw::Color(0.2f, 0.22f, 0.3f),
      fw::Color(1, 1, 1)},
-    {"mint", "Mint", 250, fw::Color(0.45f, 0.92f, 0.75f), fw::Color(0.96f, 0.96f, 0.96f),
-     fw::Color(0.1f, 0.55f, 0.45f)},
-    {"royal", "Royal", 400, fw::Color(0.55f, 0.3f, 0.95f), fw::Color(0.15f, 0.1f, 0.3f),
-     fw::Color(1, 0.8f, 0.2f)},
-    {"fire", "Fire", 600, fw::Color(0.95f, 0.15f, 0.15f), fw::Color(0.1f, 0.1f, 0.1f),
+    {Kind::Runner, "mint", "Mint", 250, fw::Color(0.45f, 0.92f, 0.75f),
+     fw::Color(0.96f, 0.96f, 0.96f), fw::Color(0.1f, 0.55f, 0.45f)},
+    {Kind::Runner, "royal", "Royal", 400, fw::Color(0.55f, 0.3f, 0.95f),
+     fw::Color(0.15f, 0.1f, 0.3f), fw::Color(1, 0.8f, 0.2f)},
+    {Kind::Runner, "fire", "Fire", 600, fw::Color(0.95f, 0.15f, 0.15f), fw::Color(0.1f, 0.1f, 0.1f),
      fw::Color(1, 0.55f, 0.1f)},
-    {"night", "Night", 900, fw::Color(0.12f, 0.14f, 0.22f), fw::Color(0.3f, 0.32f, 0.4f),
-     fw::Color(0.3f, 0.9f, 1)},
-}};
-
-inline const std::array<Look, 4> kBombs = {{
-    {"classic", "Classic", 0, fw::Color(0.188f, 0.204f, 0.29f), fw::Color(1, 0.294f, 0.243f),
-     fw::Color(1, 0.882f, 0.3f)},
-    {"candy", "Candy", 200, fw::Color(1, 0.45f, 0.7f), fw::Color(1, 1, 1), fw::Color(0.5f, 1, 1)},
-    {"gold", "Gold", 500, fw::Color(1, 0.78f, 0.2f), fw::Color(0.6f, 0.35f, 0.05f),
+    {Kind::Runner, "night", "Night", 900, fw::Color(0.12f, 0.14f, 0.22f),
+     fw::Color(0.3f, 0.32f, 0.4f), fw::Color(0.3f, 0.9f, 1)},
+    {Kind::Bomb, "classic", "Classic", 0, fw::Color(0.188f, 0.204f, 0.29f),
+     fw::Color(1, 0.294f, 0.243f), fw::Color(1, 0.882f, 0.3f)},
+    {Kind::Bomb, "candy", "Candy", 200, fw::Color(1, 0.45f, 0.7f), fw::Color(1, 1, 1),
+     fw::Color(0.5f, 1, 1)},
+    {Kind::Bomb, "gold", "Gold", 500, fw::Color(1, 0.78f, 0.2f), fw::Color(0.6f, 0.35f, 0.05f),
      fw::Color(1, 1, 0.8f)},
-    {"toxic", "Toxic", 800, fw::Color(0.35f, 0.9f, 0.2f), fw::Color(0.1f, 0.2f, 0.1f),
+    {Kind::Bomb, "toxic", "Toxic", 800, fw::Color(0.35f, 0.9f, 0.2f), fw::Color(0.1f, 0.2f, 0.1f),
      fw::Color(0.8f, 1, 0.3f)},
 }};
 
+/// How many looks of that kind are on sale.
 int Count(Kind kind);
+/// The look of that kind at `index`, clamped to the looks of that kind.
 const Look& At(Kind kind, int index);
 std::string OwnedKey(Kind kind, int index);
 std::string SelectedKey(Kind kind);

@@ -13,15 +13,12 @@
 #include "flow/dev_mode.h"
 #include "platform/core.h"
 #include "ui/audio_manager.h"
+#include "ui/showable.h"
 
-class ShowHide final : public fw::Component {
+class ShowHide final : public fw::Component, public Showable<ShowHide> {
   FW_COMPONENT(ShowHide)
  public:
-  static void Reflect(fw::TypeBuilder<ShowHide>& t) {
-    t.Op("Show", &ShowHide::Show).Op("Hide", &ShowHide::Hide);
-  }
-  void Show() { gameObject().SetActive(true); }
-  void Hide() { gameObject().SetActive(false); }
+  static void Reflect(fw::TypeBuilder<ShowHide>& t) { ReflectShowHide(t); }
 };
 
 class DevOnly final : public fw::Component {

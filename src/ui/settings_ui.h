@@ -8,9 +8,10 @@
 #pragma once
 
 #include "platform/core.h"
+#include "ui/showable.h"
 #include "ui/switch.h"
 
-class SettingsUI final : public fw::Component {
+class SettingsUI final : public fw::Component, public Showable<SettingsUI> {
   FW_COMPONENT(SettingsUI)
  public:
   fw::Ref<Switch> audioSwitch;
@@ -19,20 +20,17 @@ class SettingsUI final : public fw::Component {
   bool hapticsOn = true;
 
   static void Reflect(fw::TypeBuilder<SettingsUI>& t) {
+    ReflectShowHide(t);
     t.Field("audioSwitch", &SettingsUI::audioSwitch)
         .Field("hapticsSwitch", &SettingsUI::hapticsSwitch)
         .Field("audioOn", &SettingsUI::audioOn)
         .Field("hapticsOn", &SettingsUI::hapticsOn)
-        .Op("Show", &SettingsUI::Show)
-        .Op("Hide", &SettingsUI::Hide)
         .Op("ToggleAudio", &SettingsUI::ToggleAudio)
         .Op("ToggleHaptics", &SettingsUI::ToggleHaptics);
   }
 
   void OnFirstFrame() override;
 
-  void Show() { gameObject().SetActive(true); }
-  void Hide() { gameObject().SetActive(false); }
   void ToggleAudio();
   void ToggleHaptics();
 };

@@ -59,9 +59,9 @@ class Shop : public testing::Test {
 TEST_F(Shop, HasACardPerLookAndThePreviewWearsTheChosenOne) {
   Open(0);
   const auto& shop = *w.engine().FindObjectOfType<ShopUI>();
-  EXPECT_EQ(shop.cards.size(), looks::kRunners.size() + looks::kBombs.size());
-  EXPECT_GE(looks::kRunners.size(), 6u);
-  EXPECT_GE(looks::kBombs.size(), 4u);
+  EXPECT_EQ(shop.cards.size(), looks::kLooks.size());
+  EXPECT_GE(looks::Count(Kind::Runner), 6);
+  EXPECT_GE(looks::Count(Kind::Bomb), 4);
   EXPECT_EQ(Obj("Shop/MoneyBar/CoinText").GetComponent<fw::Text>()->text, "0");
   EXPECT_EQ(Obj("Shop/Panel/Runners/Card0/Price/Text").GetComponent<fw::Text>()->text, "WORN");
 }
@@ -111,7 +111,7 @@ TEST_F(Shop, ABoughtLookIsPaidOwnedAndWornInOneSaveAndOutlivesARestartAndADamage
     EXPECT_TRUE(looks::Owned(Kind::Runner, 3));
     EXPECT_EQ(looks::Selected(Kind::Runner), 3);
     EXPECT_EQ(looks::Selected(Kind::Bomb), 1);
-    EXPECT_EQ(RunnerShirt(), looks::kRunners[3].main) << "the runner wears it";
+    EXPECT_EQ(RunnerShirt(), looks::At(Kind::Runner, 3).main) << "the runner wears it";
   }
 }
 
