@@ -19,10 +19,16 @@ TEST(Level, TheAutoplayerWinsIt) {
   std::filesystem::remove_all(data);
   const scenario::Run r = scenario::Play(
       data, std::string("--level ") + file + " --autoplay --levels 1 --frames 4500 --fps 30", "",
-      "Lid.localEuler,ChestControl.m_bIsOpen");
+      "Lid.localEuler,ChestControl.m_bIsOpen,GameManager.m_iReward");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(r.Logged(" won")) << r.err;
   EXPECT_FALSE(r.Logged(" lost")) << r.err;
+  // The win paid the level's reward, once: from the open chest, or from the runner when it stopped
+  // at a standing pane and the chest stayed shut.
+  const auto reward = r.ValueAt("GameManager", "m_iReward", INT64_MAX);
+  ASSERT_TRUE(reward && *reward > 0) << "the level has no reward";
+  EXPECT_EQ(r.Prefs("data_center"),
+            std::vector<fw::Json>{R"({"keys":["Money"],"values":[)" + reward->dump() + "]}"});
   // A win at the chest leaves its lid in the open pose, 110 degrees back about its hinge (a win
   // at a standing pane never opens it).
   bool opened = false;

@@ -1,7 +1,8 @@
 // Winning pays: the level's reward from the level table (past its end, 50 + 10 x level) flies as
-// coins from the open chest to the counter, which adds it when they arrive; the success panel shows
-// the same number. A second win signal, a double tap on next, a scene left mid-flight and a loss
-// pay nothing more.
+// coins from the open chest (or from the runner at a standing pane) to the counter, which adds it
+// when they arrive; the success panel shows the same number. A second win signal (the chest again,
+// or a pane after the chest), a double tap on next, a scene left mid-flight and a loss pay nothing
+// more. Real wins at standing panes are played through in tests/scenarios/levels_test.cpp.
 #include <functional>
 
 #include "character/character_control.h"
@@ -17,6 +18,8 @@ class Reward : public PlayScreens {
   ChestControl& chest() { return *w.engine().FindObjectOfType<ChestControl>(); }
   CharacterControl& runner() { return *GameScene::instance->m_character; }
   void OpenTheChest() { chest().Open(); }
+  /// What a standing pane does when the runner stops at it: the win's pay, from the runner.
+  void StopAtAPane() { GameManager::instance->PayReward(runner().transform().position()); }
 };
 
 TEST_F(Reward, AWinPaysTheLevelsRewardOnceThroughTheCoinFlight) {
@@ -27,6 +30,9 @@ TEST_F(Reward, AWinPaysTheLevelsRewardOnceThroughTheCoinFlight) {
     std::function<void(Reward&)> win, again;
   } cases[] = {
       {"the chest opens", 3, 80, &Reward::OpenTheChest, &Reward::OpenTheChest},
+      {"the chest opens, then the runner stops at a pane", 3, 80, &Reward::OpenTheChest,
+       &Reward::StopAtAPane},
+      {"a standing pane", 5, 100, &Reward::StopAtAPane, &Reward::StopAtAPane},
       {"past the table", 15, 200, &Reward::OpenTheChest, &Reward::OpenTheChest},
   };
   for (const auto& c : cases) {

@@ -25,6 +25,8 @@ class Shop : public testing::Test {
     G::dc = DataCenter{};
     w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
+    w.engine().OnPreferenceWritten(
+        [this](const std::string& key, const fw::Json&) { saves += key == G::DATA_CENTER; });
   }
   void Open(int money) {
     Prefs(w.engine())
@@ -54,6 +56,7 @@ class Shop : public testing::Test {
                  : fw::Color();
   }
   fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  int saves = 0;  // writes of the item store's text
 };
 
 TEST_F(Shop, HasACardPerLookAndThePreviewWearsTheChosenOne) {
@@ -81,8 +84,11 @@ TEST_F(Shop, TooLittleMoneyChangesNothingAndSaysWhatIsMissing) {
 
 TEST_F(Shop, ABoughtLookIsPaidOwnedAndWornInOneSaveAndOutlivesARestartAndADamagedStore) {
   Open(1000);
+  saves = 0;
   Tap("Shop/Panel/Runners/Card3");  // 400
-  Tap("Shop/Panel/Bombs/Card1");    // 200
+  EXPECT_EQ(saves, 1) << "paid, owned and worn in one save";
+  Tap("Shop/Panel/Bombs/Card1");  // 200
+  EXPECT_EQ(saves, 2);
   EXPECT_EQ(G::dc.GetMoney(), 400);
   const std::string saved = Saved();
   EXPECT_EQ(
@@ -112,6 +118,31 @@ TEST_F(Shop, ABoughtLookIsPaidOwnedAndWornInOneSaveAndOutlivesARestartAndADamage
     EXPECT_EQ(looks::Selected(Kind::Runner), 3);
     EXPECT_EQ(looks::Selected(Kind::Bomb), 1);
     EXPECT_EQ(RunnerShirt(), looks::At(Kind::Runner, 3).main) << "the runner wears it";
+  }
+}
+
+TEST_F(Shop, ThePreviewShowsTheWholeRunnerBetweenTheMoneyAndTheCards) {
+  Open(0);
+  const fw::Camera* camera = fw::Camera::main(w.engine());
+  ASSERT_NE(camera, nullptr);
+  fw::Transform* runner = w.Find("Stand")->transform().Find("Runner");
+  ASSERT_NE(runner, nullptr);
+  fw::Transform* cap = runner->Find("Hips/Torso/Head/Cap");
+  ASSERT_NE(cap, nullptr);
+  // Screen pixels from the bottom, as the camera counts them; the canvas's scale at this screen.
+  const float scale = w.Find("Canvas")->GetComponent<fw::Canvas>()->scaleFactor();
+  const auto edge = [&](const char* path, float up) {
+    const auto rect = Obj(path).GetComponent<fw::RectTransform>();
+    return w.engine().ScreenCenterOf(Obj(path))->y + up * rect->sizeDelta.y * 0.5f * scale;
+  };
+  const float moneyBottom = edge("Shop/MoneyBar", -1), cardsTop = edge("Shop/Panel", 1);
+  for (int turn = 0; turn < 8; ++turn) {  // the stand turns: a full turn in about ten seconds
+    SCOPED_TRACE(turn);
+    const float head = camera->WorldToScreenPoint(cap->position() + fw::Vector3(0, 0.11f, 0)).y;
+    const float feet = camera->WorldToScreenPoint(runner->position()).y;
+    EXPECT_LT(head, moneyBottom) << "the head is below the money";
+    EXPECT_GT(feet, cardsTop) << "the feet are above the cards";
+    w.Run(75);
   }
 }
 
