@@ -71,19 +71,24 @@ Store ReadStore(const std::filesystem::path& file) {
   return out;
 }
 
-void SetInStore(const std::filesystem::path& file, const std::string& key, int value) {
+/// Sets a value as the player's settings would; false when the store cannot take it yet (a run
+/// killed while starting leaves the file without its table).
+bool SetInStore(const std::filesystem::path& file, const std::string& key, int value) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  bool done = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                     -1, &q, nullptr);
-  sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(q, 2, value);
-  sqlite3_step(q);
+  done = done && sqlite3_prepare_v2(db,
+                                    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                    -1, &q, nullptr) == SQLITE_OK;
+  if (done) {
+    sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(q, 2, value);
+    done = sqlite3_step(q) == SQLITE_DONE;
+  }
   sqlite3_finalize(q);
   sqlite3_close(db);
+  return done;
 }
 
 int64_t Money(const Json& dataCenter) {
@@ -119,8 +124,8 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= kills; ++round) {
     if (std::filesystem::exists(store) && round % 3 == 0) {
       for (const char* key : {"Audio", "Haptics"}) {
-        settings[key] = static_cast<int>(rng() % 2);
-        SetInStore(store, key, settings[key]);
+        const int value = static_cast<int>(rng() % 2);
+        if (SetInStore(store, key, value)) settings[key] = value;
       }
     }
     const int delayMs = static_cast<int>(rng() % static_cast<uint32_t>(maxDelayMs));
