@@ -13,7 +13,7 @@ namespace {
 
 struct Column {
   fw::Engine engine{fw::EngineSettings{std::filesystem::temp_directory_path(), 1}};
-  fw::Tweens& tweens = fw::Tweens::Install(engine);
+  fw::Tweens& tweens = fw::InstallTweens(engine);
   fw::Transform* runner = nullptr;
   BombsCollectControl* stack = nullptr;
 

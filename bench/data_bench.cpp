@@ -20,7 +20,7 @@ void BM_ItemStoreLoad(benchmark::State& state) {
   fw::EngineSettings settings;
   settings.assetsDir = FUSEWAY_ASSETS_DIR;
   fw::Engine engine(settings);
-  engine.AddModule(fw::Preferences::InMemory(&engine));
+  fw::InstallStorage(engine, fw::Preferences::InMemory(&engine));
   Prefs(engine).SetString(G::DATA_CENTER, saved);
   for (auto _ : state) {
     DataCenter dc;

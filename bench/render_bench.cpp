@@ -108,7 +108,7 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   {
     Engine engine(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
-    engine.AddModule(Preferences::InMemory(&engine));
+    InstallStorage(engine, Preferences::InMemory(&engine));
     app::InstallModules(engine, {});
     engine.AddModule(std::make_unique<AutoPlayer>());
     auto* render = engine.GetModule<RenderModule>();

@@ -9,7 +9,7 @@ namespace {
 
 struct Scene {
   fw::Engine engine{fw::EngineSettings{std::filesystem::temp_directory_path(), 1}};
-  fw::Tweens& tweens = fw::Tweens::Install(engine);
+  fw::Tweens& tweens = fw::InstallTweens(engine);
   std::vector<fw::Transform*> targets;
 
   explicit Scene(int count) {

@@ -39,7 +39,7 @@ std::unique_ptr<Engine> SceneEngine(const CheckOptions& o, int storedLevel, Stat
   auto engine = std::make_unique<Engine>(settings);
   auto prefs = Preferences::InMemory(engine.get());
   if (storedLevel > 0) prefs->SetInt(G::LEVEL, storedLevel);
-  engine->AddModule(std::move(prefs));
+  InstallStorage(*engine, std::move(prefs));
   InstallModules(*engine, {});
   status = engine->LoadSceneNow(o.scene);
   return engine;

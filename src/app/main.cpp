@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
       options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
   settings.seed = options.seed;
   auto engine = std::make_unique<fw::Engine>(settings);
-  auto& prefs = static_cast<fw::Preferences&>(
-      engine->AddModule(fw::Preferences::Open(fw::PreferencesFileIn(dataDir), engine.get())));
+  auto& prefs = fw::InstallStorage(
+      *engine, fw::Preferences::Open(fw::PreferencesFileIn(dataDir), engine.get()));
   fw::app::InstallModules(*engine, options);
   if (!options.level.empty()) {
     auto choice = std::make_unique<LevelChoice>();

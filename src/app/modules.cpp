@@ -17,22 +17,18 @@ namespace fw::app {
 
 void InstallModules(Engine& engine, const Options& options) {
   demo::RegisterDemoComponents(engine.types());
-  RegisterRenderComponents(engine.types());
-  RegisterUiComponents(engine.types());
-  RegisterAudioComponents(engine.types());
-  RegisterAnimationComponents(engine.types());
-  RegisterStorageComponents(engine.types());
   RegisterGameComponents(engine.types());
-  Tweens::Install(engine);
-  engine.AddModule(std::make_unique<AnimationModule>());
+  // Modules run in this order within each stage of the frame.
+  InstallTweens(engine);
+  InstallAnimation(engine);
   // Scene pass then canvas pass: the canvas draws over the 3D scene.
-  engine.AddModule(std::make_unique<RenderModule>());
-  engine.AddModule(std::make_unique<CanvasModule>(engine));
+  InstallRender(engine);
+  InstallUi(engine);
   InstallPhysics(engine);
   InstallFracture(engine);
   // Without a device (headless) sources keep their states and stay silent; pulses are counted.
-  engine.AddModule(std::make_unique<AudioModule>());
-  engine.AddModule(std::make_unique<HapticsModule>());
+  InstallAudio(engine);
+  InstallHaptics(engine);
 #ifdef FUSEWAY_DEV_MODE
   constexpr bool kDevBuild = true;
 #else

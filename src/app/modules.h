@@ -6,6 +6,8 @@
 
 namespace fw::app {
 
+/// Every module and component type of the game but the store, which the caller installs first
+/// (InstallStorage): the app's on disk, a test's or a tool's in memory.
 void InstallModules(Engine& engine, const Options& options);
 
 }  // namespace fw::app

@@ -43,7 +43,7 @@ class WindowedRun : public ::testing::Test {
     ASSERT_TRUE(window && renderer) << error;
     G::dc = DataCenter{};
     engine = std::make_unique<Engine>(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
-    engine->AddModule(Preferences::InMemory(engine.get()));
+    InstallStorage(*engine, Preferences::InMemory(engine.get()));
     app::InstallModules(*engine, {});
     engine->GetModule<RenderModule>()->SetBackend(renderer.get());
     engine->GetModule<CanvasModule>()->SetPainter(renderer.get());

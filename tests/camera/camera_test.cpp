@@ -28,7 +28,7 @@ class Director : public testing::Test {
  protected:
   void SetUp() override {
     G::dc = DataCenter{};
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
     const fw::Status s = w.Load("PlayScene");
     ASSERT_TRUE(s.ok()) << s.message();
@@ -119,8 +119,8 @@ class Rig : public testing::Test {
   void SetUp() override {
     RegisterGameComponents(w.types());
     fw::RegisterRenderComponents(w.types());
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
-    fw::Tweens::Install(w.engine());
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
+    fw::InstallTweens(w.engine());
     w.engine().screen() = {100, 100};
     w.AddScene("R", R"({"objects": [
       {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 90}]},

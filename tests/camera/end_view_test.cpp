@@ -23,7 +23,7 @@ TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
     SCOPED_TRACE(level);
     G::dc = DataCenter{};
     fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
     Prefs(w.engine()).SetInt(G::LEVEL, level);
     ASSERT_TRUE(w.Load("PlayScene").ok());

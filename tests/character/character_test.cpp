@@ -26,7 +26,7 @@ class Runner : public testing::Test {
  protected:
   void SetUp() override {
     G::dc = DataCenter{};
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
     ASSERT_TRUE(w.Load("PlayScene").ok());
     w.Run(1);

@@ -19,7 +19,7 @@ constexpr const char* kGameData =
 class Store : public testing::Test {
  protected:
   void SetUp() override {
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     w.AddResource("game_data", kGameData);
     G::dc = DataCenter{};
   }

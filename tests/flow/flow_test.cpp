@@ -90,7 +90,7 @@ TEST(UserInput, TouchPathReportsThePhaseAndNothingForCancel) {
 TEST(GameManager, ASecondOneDestroysItsOwnObject) {
   TestWorld w;
   RegisterGameComponents(w.types());
-  w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+  fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
   G::dc = DataCenter{};
   w.AddResource("game_data",
                 R"({"levels": [{"id": 1, "showAd": 0}], "adsConfig": {"retryAdSeq": []}})");

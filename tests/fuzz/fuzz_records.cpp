@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fw::EngineSettings settings;
       settings.assetsDir = FUSEWAY_ASSETS_DIR;
       fw::Engine engine(settings);
-      engine.AddModule(fw::Preferences::InMemory(&engine));
+      fw::InstallStorage(engine, fw::Preferences::InMemory(&engine));
       Prefs(engine).SetString(G::DATA_CENTER, text);
       DataCenter dc;
       if (!dc.Load(engine).ok()) std::abort();  // the shipped level table always loads

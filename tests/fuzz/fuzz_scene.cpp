@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fw::EngineSettings settings;
   settings.assetsDir = assets;
   auto engine = std::make_unique<fw::Engine>(settings);
-  engine->AddModule(fw::Preferences::InMemory(engine.get()));
+  fw::InstallStorage(*engine, fw::Preferences::InMemory(engine.get()));
   fw::app::InstallModules(*engine, fw::app::Options{});
   if (engine->LoadSceneNow("Fuzz").ok()) engine->RunFrame(1.0 / 30);
   return 0;

@@ -36,7 +36,7 @@ class LevelContent : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     G::dc = DataCenter{};
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
     Prefs(w.engine()).SetInt(G::LEVEL, GetParam());
     const fw::Status s = w.Load("PlayScene");

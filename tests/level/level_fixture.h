@@ -17,7 +17,7 @@ inline constexpr const char* kBox = R"({"object": {"name": "box", "layer": 14, "
 class LevelWorld {
  public:
   explicit LevelWorld(bool withBox = true) {
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
     if (withBox) w.AddResource("Items/box", kBox);
   }

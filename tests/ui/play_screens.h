@@ -49,7 +49,7 @@ class PlayScreens : public testing::Test {
  public:
   void SetUp() override {
     G::dc = DataCenter{};
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::Options options;
     options.dev = dev;
     fw::app::InstallModules(w.engine(), options);

@@ -23,7 +23,7 @@ class Shop : public testing::Test {
  protected:
   void SetUp() override {
     G::dc = DataCenter{};
-    w.engine().AddModule(fw::Preferences::InMemory(&w.engine()));
+    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
     fw::app::InstallModules(w.engine(), {});
     w.engine().OnPreferenceWritten(
         [this](const std::string& key, const fw::Json&) { saves += key == G::DATA_CENTER; });

@@ -194,5 +194,7 @@ class AnimationModule final : public EngineModule {
 
 /// Registers the animation component types with the scene loader.
 void RegisterAnimationComponents(TypeRegistry& types);
+/// Registers the animation component types and adds the animation module.
+AnimationModule& InstallAnimation(Engine& engine);
 
 }  // namespace fw

@@ -386,6 +386,11 @@ void AnimatorCues::OnFrame() {
   elapsed = to;
 }
 
+AnimationModule& InstallAnimation(Engine& engine) {
+  RegisterAnimationComponents(engine.types());
+  return static_cast<AnimationModule&>(engine.AddModule(std::make_unique<AnimationModule>()));
+}
+
 void RegisterAnimationComponents(TypeRegistry& types) {
   types.Add<Animator>();
   types.Add<AnimatorCues>();

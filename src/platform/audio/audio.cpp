@@ -293,6 +293,11 @@ void AudioModule::StopEffects(Engine& engine) {
   if (backend_) backend_->StopOneShots();
 }
 
+AudioModule& InstallAudio(Engine& engine) {
+  RegisterAudioComponents(engine.types());
+  return static_cast<AudioModule&>(engine.AddModule(std::make_unique<AudioModule>()));
+}
+
 void RegisterAudioComponents(TypeRegistry& types) {
   types.Add<AudioSource>();
 }

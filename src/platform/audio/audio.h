@@ -146,5 +146,8 @@ class AudioModule final : public EngineModule {
 };
 
 void RegisterAudioComponents(TypeRegistry& types);
+/// Registers the audio component types and adds the audio module, without a backend: sources keep
+/// their states and stay silent until the app gives it one (SetBackend).
+AudioModule& InstallAudio(Engine& engine);
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/core/log.h"
 
@@ -61,6 +62,13 @@ Engine::~Engine() {
   components_.clear();
   roots_.clear();
   objects_.clear();
+}
+
+void FailMissingModule(std::string_view module, std::string_view install) {
+  Log::SetQuiet(false);
+  Log::Error("engine: no " + std::string(module) + " module in this engine: call " +
+             std::string(install) + " at start-up, before scenes are loaded");
+  std::abort();
 }
 
 EngineModule& Engine::AddModule(std::unique_ptr<EngineModule> module) {

@@ -67,6 +67,11 @@ class EngineModule {
   virtual void DrawDebug(Engine&, DebugDraw&) {}
 };
 
+/// A module that code asked for (`Physics::Of`, `Tweens::Of`, ...) is not in the engine: a
+/// programming error in the app or a test, fatal in every build. Logs which module is missing and
+/// the call that installs it, then ends the process.
+[[noreturn]] void FailMissingModule(std::string_view module, std::string_view install);
+
 /// The drawable area in pixels that the game reads as the screen. The window sets it from its
 /// drawable size every frame; a headless run keeps the size it was given.
 struct Screen {

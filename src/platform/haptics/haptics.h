@@ -34,6 +34,11 @@ class HapticsModule final : public EngineModule {
   int count_[3] = {};
 };
 
+/// Adds the haptics module, without a backend: pulses are counted until the app gives it one.
+inline HapticsModule& InstallHaptics(Engine& engine) {
+  return static_cast<HapticsModule&>(engine.AddModule(std::make_unique<HapticsModule>()));
+}
+
 /// Sends a pulse through the engine's haptics module; nothing when it has none.
 inline void HapticPulseOn(Engine& engine, HapticPulse pulse) {
   if (auto* h = engine.GetModule<HapticsModule>()) h->Pulse(pulse);

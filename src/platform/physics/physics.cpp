@@ -225,10 +225,8 @@ Physics::Physics(Engine& engine)
 Physics::~Physics() = default;
 
 Physics& Physics::Of(Engine& engine) {
-  Physics* p = engine.GetModule<Physics>();
-  assert(p &&
-         "no physics module: call InstallPhysics(engine) before loading scenes with colliders");
-  return *p;
+  if (Physics* p = engine.GetModule<Physics>()) return *p;
+  FailMissingModule("physics", "InstallPhysics(engine)");
 }
 
 std::optional<RaycastHit> Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
@@ -264,7 +262,7 @@ void PhysicsDebugView::Toggle() {
   engine().SetDebugView(visible);
 }
 
-void InstallPhysics(Engine& engine) {
+Physics& InstallPhysics(Engine& engine) {
   TypeRegistry& types = engine.types();
   types.Add<BoxCollider>();
   types.Add<SphereCollider>();
@@ -272,7 +270,7 @@ void InstallPhysics(Engine& engine) {
   types.Add<ConvexCollider>();
   types.Add<Rigidbody>();
   types.Add<PhysicsDebugView>();
-  engine.AddModule(std::make_unique<Physics>(engine));
+  return static_cast<Physics&>(engine.AddModule(std::make_unique<Physics>(engine)));
 }
 
 }  // namespace fw

@@ -276,7 +276,7 @@ class Physics final : public EngineModule {
   explicit Physics(Engine& engine);
   ~Physics() override;
 
-  /// The module of this engine; asserts when InstallPhysics was not called.
+  /// The module of this engine; without one (no InstallPhysics) a fatal error naming it.
   static Physics& Of(Engine& engine);
 
   /// The nearest collider hit by a ray from `origin` along `direction` (any length, need not be
@@ -319,6 +319,6 @@ class PhysicsDebugView final : public Component {
 };
 
 /// Registers the physics component types and adds the physics module.
-void InstallPhysics(Engine& engine);
+Physics& InstallPhysics(Engine& engine);
 
 }  // namespace fw

@@ -393,6 +393,11 @@ const FrameView& RenderModule::lastFrame() {
   return frame_;
 }
 
+RenderModule& InstallRender(Engine& engine) {
+  RegisterRenderComponents(engine.types());
+  return static_cast<RenderModule&>(engine.AddModule(std::make_unique<RenderModule>()));
+}
+
 void RegisterRenderComponents(TypeRegistry& types) {
   types.Add<MeshRenderer>();
   types.Add<Camera>();

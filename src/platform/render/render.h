@@ -338,5 +338,7 @@ class RenderModule final : public EngineModule {
 };
 
 void RegisterRenderComponents(TypeRegistry& types);
+/// Registers the render component types and adds the render module (the scene pass).
+RenderModule& InstallRender(Engine& engine);
 
 }  // namespace fw

@@ -34,6 +34,11 @@ class PreferenceCounter final : public Component {
 
 }  // namespace
 
+Preferences& InstallStorage(Engine& engine, std::unique_ptr<Preferences> store) {
+  RegisterStorageComponents(engine.types());
+  return static_cast<Preferences&>(engine.AddModule(std::move(store)));
+}
+
 void RegisterStorageComponents(TypeRegistry& types) {
   types.Add<PreferenceCounter>();
 }

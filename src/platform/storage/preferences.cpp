@@ -394,10 +394,8 @@ std::optional<std::string> Preferences::TakeSaveProblemNotice() {
 }
 
 Preferences& Preferences::Of(Engine& engine) {
-  auto* p = engine.GetModule<Preferences>();
-  assert(p && "Preferences::Of: the app installs the store at start-up (Preferences::Open)");
-  if (!p) p = static_cast<Preferences*>(&engine.AddModule(InMemory(&engine)));
-  return *p;
+  if (auto* p = engine.GetModule<Preferences>()) return *p;
+  FailMissingModule("preferences", "InstallStorage(engine, store)");
 }
 
 bool Preferences::persistent() const {

@@ -48,7 +48,8 @@ class Preferences final : public EngineModule {
                                            Engine* engine = nullptr);
   /// A store without a file, for tests and tools; Flush succeeds and keeps nothing.
   static std::unique_ptr<Preferences> InMemory(Engine* engine = nullptr);
-  /// The store the app installed in this engine.
+  /// The store the app installed in this engine; without one (no InstallStorage) a fatal error
+  /// naming it.
   static Preferences& Of(Engine& engine);
 
   ~Preferences() override;
@@ -168,5 +169,9 @@ inline std::filesystem::path PreferencesFileIn(const std::filesystem::path& data
 
 /// Registers the storage module's component types (PreferenceCounter).
 void RegisterStorageComponents(TypeRegistry& types);
+
+/// Registers the storage component types and adds `store` (Preferences::Open for the app's data
+/// folder, Preferences::InMemory for tests and tools) as the engine's preference module.
+Preferences& InstallStorage(Engine& engine, std::unique_ptr<Preferences> store);
 
 }  // namespace fw

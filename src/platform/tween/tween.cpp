@@ -107,7 +107,7 @@ void Tween::Complete() {
 
 // ---- the module
 
-Tweens& Tweens::Install(Engine& engine) {
+Tweens& InstallTweens(Engine& engine) {
   Ease ease = Ease::OutQuad;
   const auto file = engine.assetsDir() / "project.json";
   // Not a regular file, or no JSON: the app reports that project file itself.
@@ -131,8 +131,7 @@ Tweens& Tweens::Install(Engine& engine) {
 
 Tweens& Tweens::Of(Engine& engine) {
   if (auto* t = engine.GetModule<Tweens>()) return *t;
-  assert(false && "Tweens::Of: install the tween module at start-up (Tweens::Install)");
-  return Install(engine);
+  FailMissingModule("tween", "InstallTweens(engine)");
 }
 
 Tweens::Tweens(Engine& engine, Ease defaultEase)

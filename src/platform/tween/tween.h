@@ -159,10 +159,7 @@ class Sequence : public Tween {
 /// The tween module: makes, advances and ends every tween of an engine.
 class Tweens final : public EngineModule {
  public:
-  /// Adds the module to the engine, with the default ease of the project file in its assets
-  /// (a bad value is logged and OutQuad used). Call once at start-up.
-  static Tweens& Install(Engine& engine);
-  /// The engine's tween module; it must have been installed.
+  /// The engine's tween module; without one (no InstallTweens) a fatal error naming it.
   static Tweens& Of(Engine& engine);
 
   Tweens(Engine& engine, Ease defaultEase);
@@ -285,6 +282,10 @@ class Tweens final : public EngineModule {
   std::vector<uint32_t> free_;
   std::vector<uint32_t> running_;  // top-level tweens in the order they were made
 };
+
+/// Adds the tween module to the engine, with the default ease of the project file in its assets
+/// (a bad value is logged and OutQuad used). Call once at start-up.
+Tweens& InstallTweens(Engine& engine);
 
 }  // namespace fw
 

@@ -426,6 +426,11 @@ void CanvasModule::Render(Engine& engine) {
   }
 }
 
+CanvasModule& InstallUi(Engine& engine) {
+  RegisterUiComponents(engine.types());
+  return static_cast<CanvasModule&>(engine.AddModule(std::make_unique<CanvasModule>(engine)));
+}
+
 void RegisterUiComponents(TypeRegistry& types) {
   types.Add<RectTransform>();
   types.Add<Canvas>();

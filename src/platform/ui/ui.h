@@ -339,5 +339,8 @@ class CanvasModule final : public EngineModule {
 };
 
 void RegisterUiComponents(TypeRegistry& types);
+/// Registers the interface component types and adds the canvas module. After InstallRender: the
+/// canvas draws over the 3D scene.
+CanvasModule& InstallUi(Engine& engine);
 
 }  // namespace fw

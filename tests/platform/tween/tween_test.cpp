@@ -77,7 +77,7 @@ struct World {
     if (!project.empty()) std::ofstream(w.assets() / "project.json") << project;
     w.types().Add<Tweener>();
     w.types().Add<Walker>();
-    Tweens::Install(w.engine());
+    InstallTweens(w.engine());
     w.AddScene("S", R"({"objects": )" + objects + "}");
     const Status s = w.Load("S");
     EXPECT_TRUE(s.ok()) << s.message();
@@ -401,7 +401,7 @@ TEST(Shake, EndsExactlyAtItsStartAndNeverExceedsItsStrength) {
     SCOPED_TRACE(testing::Message() << "vibrato " << c.vibrato << " randomness " << c.randomness
                                     << " seed " << c.seed);
     TestWorld w(c.seed);
-    Tweens::Install(w.engine());
+    InstallTweens(w.engine());
     GameObject& g = w.engine().CreateObject("Camera");
     const Vector3 start{0.25f, 3, -10};
     g.transform().SetLocalPosition(start);
@@ -443,7 +443,7 @@ TEST(Shake, EndsExactlyAtItsStartAndNeverExceedsItsStrength) {
 TEST(Shake, SameSeedSameShake) {
   auto run = [](uint64_t seed) {
     TestWorld w(seed);
-    Tweens::Install(w.engine());
+    InstallTweens(w.engine());
     GameObject& g = w.engine().CreateObject("Camera");
     Tweens::Of(w.engine()).ShakePosition(g.transform(), 0.5f, 1.0f);
     w.Run(10);
