@@ -117,6 +117,34 @@ TEST_F(Stack, ThrowingFromTheBottomSettlesTheRestBottomFirst) {
   for (int i = 0; i < 3; ++i) ExpectNear(Bomb(i).position(), Slot(i), 1e-3f);
 }
 
+// After a throw, bomb i starts down 0.075 s x i later: the settle routine reaches it after
+// 0.06 s x i and its move waits another 0.015 s x i.
+TEST_F(Stack, EachBombStartsSettlingLaterThanTheOneBelow) {
+  LoadRoad();
+  for (int i = 0; i < 4; ++i) {
+    Collect();
+    w.Run(30);
+  }
+  w.Run(30);
+  ASSERT_NE(stack->ReduceBombs(), nullptr);
+  std::vector<float> before;
+  for (int i = 0; i < 3; ++i) before.push_back(Bomb(i).position().y);
+  auto moved = [&](int i) { return std::fabs(Bomb(i).position().y - before[i]) > 1e-4f; };
+  struct Sample {
+    int ms;
+    bool bomb1, bomb2;
+  };
+  int now = 0;
+  for (const Sample& s : {Sample{70, false, false}, Sample{85, true, false},
+                          Sample{140, true, false}, Sample{165, true, true}}) {
+    w.Run(s.ms - now, 1000);
+    now = s.ms;
+    EXPECT_TRUE(moved(0)) << s.ms << " ms";
+    EXPECT_EQ(moved(1), s.bomb1) << "bomb 1 at " << s.ms << " ms";
+    EXPECT_EQ(moved(2), s.bomb2) << "bomb 2 at " << s.ms << " ms";
+  }
+}
+
 TEST_F(Stack, TheColumnTrailsTheAnchorSidewaysLevelByLevel) {
   LoadRoad();
   for (int i = 0; i < 3; ++i) {
@@ -124,7 +152,7 @@ TEST_F(Stack, TheColumnTrailsTheAnchorSidewaysLevelByLevel) {
     w.Run(30);
   }
   fw::Transform& runner = w.Find("Runner")->transform();
-  runner.SetPosition({1, 0, 0});
+  runner.SetPosition({1, 0, 2.5f});  // sideways and ahead: x trails, z follows at once
   const float factor = 0.02f * stack->m_fFollowSpeedX;
   w.engine().time().deltaTime = 0.02f;  // one step's layout, as inside a physics step
   for (auto& p : stack->m_vPointList) p.x = 0;
@@ -133,7 +161,12 @@ TEST_F(Stack, TheColumnTrailsTheAnchorSidewaysLevelByLevel) {
   EXPECT_NEAR(Slot(1).x, factor * factor, 1e-5f) << "each slot chases the one below";
   EXPECT_NEAR(Slot(2).x, factor * factor * factor, 1e-5f);
   EXPECT_NEAR(Bomb(0).position().x, Slot(0).x, 1e-5f);
-  EXPECT_NEAR(Slot(0).z, stack->transform().position().z, 1e-6f) << "z follows exactly";
+  const float anchorZ = stack->transform().position().z;
+  ASSERT_GT(anchorZ, 1.0f) << "the anchor moved ahead with the runner";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(Slot(i).z, anchorZ, 1e-6f) << "slot " << i << ": z follows exactly";
+    EXPECT_NEAR(Bomb(i).position().z, anchorZ, 1e-6f) << "bomb " << i;
+  }
   EXPECT_NEAR(Slot(1).y, 1.3f + 0.5f, 1e-5f) << "the layout leaves heights alone";
   w.Run(120);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(Slot(i).x, 1, 1e-3f) << i;

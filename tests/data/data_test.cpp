@@ -156,6 +156,33 @@ TEST(Helpers, FormatTime) {
   for (auto [num, text] : cases) EXPECT_EQ(G::FormatTime(num), text) << num;
 }
 
+// G::Guess(p) is true with probability p, drawn from the engine's seeded source: a seed and a
+// probability give one sequence of outcomes on every machine.
+TEST(Helpers, GuessIsTrueWithItsProbabilityFromTheSeededSource) {
+  struct Case {
+    uint64_t seed;
+    float probability;
+    const char* outcomes;  // twelve guesses in a row, T or F
+    int trueIn2000;        // of the next 2000
+  };
+  const Case cases[] = {
+      {1, 0.25f, "FFFFFTTFFFFF", 463},  {1, 0.5f, "FFFFFTTTTTFT", 989},
+      {7, 0.9f, "TTTTTTTFTTTT", 1806},  {42, 0.1f, "FTFFFFFFFFFF", 213},
+      {42, 1.0f, "TTTTTTTTTTTT", 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", p " << c.probability);
+    TestWorld w(c.seed);
+    std::string outcomes;
+    for (int i = 0; i < 12; ++i) outcomes += G::Guess(w.engine(), c.probability) ? 'T' : 'F';
+    EXPECT_EQ(outcomes, c.outcomes);
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) hits += G::Guess(w.engine(), c.probability) ? 1 : 0;
+    EXPECT_EQ(hits, c.trueIn2000);
+    EXPECT_NEAR(hits / 2000.0f, c.probability, 0.04f);
+  }
+}
+
 TEST(Helpers, GuessDistanceAndArrays) {
   TestWorld w;
   for (int i = 0; i < 100; ++i) EXPECT_FALSE(G::Guess(w.engine(), 0));

@@ -123,6 +123,21 @@ TEST_F(Wall, ClaimsStopAtZeroAndThenOfferNoAimPoint) {
   EXPECT_FALSE(wall().IsNoBlock());
 }
 
+// A box knocked out without a claim of its own (a fever blast) leaves no more claims than boxes.
+TEST_F(Wall, ClaimsLeftNeverExceedTheBoxesLeft) {
+  struct Case {
+    int claims, hits, left;
+  };
+  for (const Case& c : {Case{0, 1, 3}, Case{0, 3, 1}, Case{1, 2, 2}, Case{3, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.claims << " claims, " << c.hits << " hits");
+    Build(4);
+    for (int i = 0; i < c.claims; ++i) wall().ReduceCount();
+    for (int i = 0; i < c.hits; ++i) wall().BombReduceCube(&wall().transform());
+    EXPECT_EQ(wall().m_iCurrentCount, c.left);
+    EXPECT_EQ(label(), std::to_string(4 - c.hits));
+  }
+}
+
 TEST_F(Wall, ReduceAllOpensAtOnceAndALateBombKnocksNothingOut) {
   Build(5);
   const Color before = colour();

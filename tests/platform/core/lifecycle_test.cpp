@@ -247,5 +247,20 @@ TEST(Transform, WorldAndLocalPoses) {
   EXPECT_NEAR(eye.transform().position().z, -1, 1e-5f);
 }
 
+// A Ref outlives its object: the freed slot is the next one handed out, and a Ref to the old
+// object must not read the new one.
+TEST(Handles, AStaleRefReadsEmptyWhenItsSlotHoldsANewObject) {
+  struct Thing final : Object {};
+  auto a = std::make_unique<Thing>();
+  const Ref<Thing> stale(a.get());
+  const uint32_t slot = a->handleId().index;
+  a.reset();
+  auto b = std::make_unique<Thing>();
+  ASSERT_EQ(b->handleId().index, slot) << "the freed slot is reused first";
+  EXPECT_EQ(stale.get(), nullptr);
+  EXPECT_FALSE(stale);
+  EXPECT_EQ(Ref<Thing>(b.get()).get(), b.get());
+}
+
 }  // namespace
 }  // namespace fw::test

@@ -17,9 +17,13 @@ class Waiter final : public Component {
   int count = 0;
 
   static void Reflect(TypeBuilder<Waiter>& t) {
-    t.Field("mode", &Waiter::mode).Field("count", &Waiter::count).Op("Ping", &Waiter::Ping);
+    t.Field("mode", &Waiter::mode)
+        .Field("count", &Waiter::count)
+        .Op("Ping", &Waiter::Ping)
+        .Op("Pong", &Waiter::Pong);
   }
   void Ping() { Note(engine(), "ping"); }
+  void Pong() { Note(engine(), "pong"); }
 
   void OnFirstFrame() override {
     if (mode == "kinds") StartRoutine(Kinds());
@@ -233,6 +237,37 @@ TEST_F(Routines, DelayedCallsByName) {
   h.AddComponent<Waiter>().Invoke("Nope", 0);
   w.Run(1);
   EXPECT_TRUE(log.Contains("has no operation 'Nope'"));
+}
+
+// Calls that fall due in one frame run in the order they fall due; calls due at the same time in
+// the order they were made.
+TEST_F(Routines, DelayedCallsDueInOneFrameRunInDueOrder) {
+  struct Case {
+    float pingAfter, pongAfter;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {0.05f, 0.02f, {"1 pong", "1 ping"}},
+      {0.02f, 0.05f, {"1 ping", "1 pong"}},
+      {0.03f, 0.03f, {"1 ping", "1 pong"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ping " << c.pingAfter << " pong " << c.pongAfter);
+    TestWorld world;
+    world.types().Add<Waiter>();
+    world.AddScene("S", R"({"objects": [{"name": "W", "components": [{"type": "Waiter"}]}]})");
+    ASSERT_TRUE(world.Load("S").ok());
+    Waiter& wt = *world.Find("W")->GetComponent<Waiter>();
+    Journal().clear();
+    wt.Invoke("Ping", c.pingAfter);
+    wt.Invoke("Pong", c.pongAfter);
+    world.Run(1, 10);  // one frame of 0.1 s: both are due in it
+    std::vector<std::string> heard;
+    for (const auto& l : Journal())
+      if (l.find("ping") != std::string::npos || l.find("pong") != std::string::npos)
+        heard.push_back(l);
+    EXPECT_EQ(heard, c.heard);
+  }
 }
 
 }  // namespace

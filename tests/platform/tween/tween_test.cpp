@@ -440,6 +440,52 @@ TEST(Shake, EndsExactlyAtItsStartAndNeverExceedsItsStrength) {
   }
 }
 
+// Segment ends and sizes, with randomness 0 (each segment straight back along one line) and a
+// linear ease: n = vibrato x duration segments; with fade-out segment i takes a share i + 1 of the
+// time and its end offset shrinks by 1/n a segment, without it they are equal in time and size.
+TEST(Shake, FadeOutShrinksTheSegmentsAndLengthensTheLaterOnes) {
+  struct Case {
+    bool fadeOut;
+    // (time in ms since the start, the offset there as a multiple of the first segment's end)
+    std::vector<std::pair<int, float>> samples;
+  };
+  const Case cases[] = {
+      // 4 segments ending at 2/20, 6/20, 12/20 and 20/20 of the time, sized 1, 3/4, 1/2, 0.
+      {true, {{50, 0.5f}, {100, 1.0f}, {300, -0.75f}, {600, 0.5f}, {800, 0.25f}}},
+      // 4 segments ending at 1/4, 2/4, 3/4 and 4/4, sized 1, 1, 1, 0.
+      {false, {{100, 0.4f}, {250, 1.0f}, {500, -1.0f}, {750, 1.0f}, {875, 0.5f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fadeOut ? "fade-out" : "no fade-out");
+    TestWorld w(3);
+    InstallTweens(w.engine());
+    GameObject& g = w.engine().CreateObject("Camera");
+    const Vector3 start{1, 2, 3};
+    g.transform().SetLocalPosition(start);
+    Tweens::Of(w.engine())
+        .ShakePosition(g.transform(), 1.0f, Vector3(2, 2, 2), 4, 0, false, c.fadeOut);
+    // The first segment's end offset: its direction is random, its length the strength.
+    Vector3 first;
+    int now = 0;
+    std::vector<std::pair<int, Vector3>> offsets;
+    for (const auto& [ms, factor] : c.samples) {
+      w.Run(ms - now, 1000);
+      now = ms;
+      offsets.emplace_back(ms, g.transform().localPosition() - start);
+      if (factor == 1.0f) first = offsets.back().second;
+    }
+    ASSERT_NEAR(first.magnitude(), 2, 0.05f) << "a unit direction times the strength";
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      const float factor = c.samples[i].second;
+      const Vector3 expected = first * factor;
+      EXPECT_LT(Vector3::Distance(offsets[i].second, expected), 0.06f)
+          << "at " << offsets[i].first << " ms: " << offsets[i].second.x << ", "
+          << offsets[i].second.y << ", " << offsets[i].second.z << " for " << factor
+          << " x the first";
+    }
+  }
+}
+
 TEST(Shake, SameSeedSameShake) {
   auto run = [](uint64_t seed) {
     TestWorld w(seed);
