@@ -229,6 +229,8 @@ class Reader {
               {k[1][0].get<float>(), k[1][1].get<float>(), k[1][2].get<float>()}};
       if (!std::isfinite(key.time) || key.time < 0)
         Fail("a key's time is 0 or more seconds, got " + k.dump());
+      if (!std::isfinite(key.value.x) || !std::isfinite(key.value.y) || !std::isfinite(key.value.z))
+        Fail("a key's value is beyond the range of a float, got " + k.dump());
       if (!track.keys.empty() && key.time <= track.keys.back().time)
         Fail("key times must increase, got " + std::to_string(key.time) + " after " +
              std::to_string(track.keys.back().time));

@@ -208,9 +208,13 @@ class SceneBuilder final : public ReadContext {
         if (!value.is_string()) Fail("expected a string, got " + detail::JsonKind(value));
         g.tag = value.get<std::string>();
       } else if (key == "layer") {
-        if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
-          Fail("expected a layer number 0-31, got " + value.dump());
-        g.layer = value.get<int>();
+        // Compared whole: 4294967299 read into an int first would wrap to layer 3.
+        const bool inRange = value.is_number_unsigned()
+                                 ? value.get<uint64_t>() <= 31
+                                 : value.is_number_integer() && value.get<int64_t>() >= 0 &&
+                                       value.get<int64_t>() <= 31;
+        if (!inRange) Fail("expected a layer number 0-31, got " + value.dump());
+        g.layer = static_cast<int>(value.get<int64_t>());
       } else if (key == "active") {
         if (!value.is_boolean()) Fail("expected true or false, got " + detail::JsonKind(value));
         g.activeSelf_ = value.get<bool>();

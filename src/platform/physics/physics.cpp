@@ -93,7 +93,11 @@ Json FieldCodec<RigidbodyConstraints>::Write(RigidbodyConstraints v) {
 void FieldCodec<RigidbodyConstraints>::Read(RigidbodyConstraints& v, const Json& j,
                                             ReadContext& c) {
   if (j.is_number_integer()) {
-    const int bits = j.get<int>();
+    // Read whole: a number beyond an int must not wrap onto valid bits.
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= 0xFFFF
+                                             : j.get<int64_t>() >= 0 && j.get<int64_t>() <= 0xFFFF;
+    if (!fits) c.Fail("constraints: " + j.dump() + " has bits that name no axis");
+    const int bits = static_cast<int>(j.get<int64_t>());
     if (bits & ~static_cast<int>(RigidbodyConstraints::FreezeAll))
       c.Fail("constraints: " + std::to_string(bits) + " has bits that name no axis");
     v = static_cast<RigidbodyConstraints>(bits);

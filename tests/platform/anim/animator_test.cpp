@@ -452,6 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"states": {"A": {}}, "clips": {"A": {"tracks": {"Arm": {"position": [[0.5, [0,0,0]], [0.2, [0,0,0]]]}}}}})",
             "clip 'A', 'tracks/Arm/position': key times must increase"},
         BadCase{
+            "key_beyond_a_float",
+            R"({"states": {"A": {}}, "clips": {"A": {"tracks": {"Arm": {"position": [[0, [0,1e39,0]]]}}}}})",
+            "clip 'A', 'tracks/Arm/position': a key's value is beyond the range of a float"},
+        BadCase{
             "event_past_end",
             R"({"states": {"A": {}}, "clips": {"A": {"length": 0.2, "events": [{"time": 0.3, "op": "End"}]}}})",
             "clip 'A', 'length': the clip is"},

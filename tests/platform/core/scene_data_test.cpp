@@ -22,6 +22,7 @@ class Kinds final : public Component {
  public:
   bool flag = false;
   int count = 0;
+  uint32_t mask = 0;
   float speed = 0;
   std::string text;
   Vector3 offset;
@@ -36,6 +37,7 @@ class Kinds final : public Component {
   static void Reflect(TypeBuilder<Kinds>& t) {
     t.Field("flag", &Kinds::flag)
         .Field("count", &Kinds::count)
+        .Field("mask", &Kinds::mask)
         .Field("speed", &Kinds::speed)
         .Field("text", &Kinds::text)
         .Field("offset", &Kinds::offset)
@@ -164,6 +166,24 @@ TEST_F(SceneData, BadDataNamesFileObjectAndField) {
       {"layer out of range",
        R"({"objects": [{"name": "A", "layer": 40}]})",
        {"field 'layer'", "0-31"}},
+      {"layer beyond 32 bits",  // would read as layer 3 if wrapped
+       R"({"objects": [{"name": "A", "layer": 4294967299}]})",
+       {"S.json", "object 'A'", "field 'layer'", "0-31, got 4294967299"}},
+      {"whole number beyond its field",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "count": 99999999999}]}]})",
+       {"S.json", "object 'A'", "field 'Kinds.count'", "99999999999 does not fit"}},
+      {"negative number for an unsigned field",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "mask": -1}]}]})",
+       {"field 'Kinds.mask'", "-1 does not fit (0 to 4294967295)"}},
+      {"number beyond a float",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "speed": 1e39}]}]})",
+       {"field 'Kinds.speed'", "beyond the range of a float"}},
+      {"list element beyond a float",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "steps": [1, -1e39]}]}]})",
+       {"field 'Kinds.steps'", "beyond the range of a float"}},
+      {"number too large to read",
+       R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "speed": 1e400}]}]})",
+       {"S.json", "number overflow"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

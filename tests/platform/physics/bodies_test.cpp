@@ -180,14 +180,22 @@ TEST_F(Bodies, SleepingBodyWakesForWhatGameCodeDoesToIt) {
   }
 }
 
-TEST_F(Bodies, BadConstraintNamesRefuseTheScene) {
+TEST_F(Bodies, BadConstraintsRefuseTheScene) {
   LogCapture quiet;
-  w.AddScene("Bad", R"({"objects": [{"name": "A", "components": [
-                         {"type": "Rigidbody", "constraints": ["FreezeSideways"]}]}]})");
-  const Status s = w.Load("Bad");
-  ASSERT_FALSE(s.ok());
-  EXPECT_NE(s.message().find("constraints"), std::string::npos) << s.message();
-  EXPECT_NE(s.message().find("FreezeSideways"), std::string::npos) << s.message();
+  // 4294967298 would wrap onto FreezePositionX if read into an int first.
+  for (const char* value : {R"(["FreezeSideways"])", "4294967298", "-2", "1024"}) {
+    SCOPED_TRACE(value);
+    w.AddScene("Bad", std::string(R"({"objects": [{"name": "A", "components": [
+                         {"type": "Rigidbody", "constraints": )") +
+                          value + "}]}]}");
+    const Status s = w.Load("Bad");
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.message().find("object 'A'"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("constraints"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find(std::string(value).substr(value[0] == '[' ? 2 : 0, 6)),
+              std::string::npos)
+        << s.message();
+  }
 }
 
 TEST_F(Bodies, ConvexColliderWithTooFewPointsWarnsAndRuns) {
