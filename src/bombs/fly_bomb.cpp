@@ -126,10 +126,10 @@ void FlyBomb::SetFeverModle(float scale) {
 }
 
 void FlyBomb::FeverAnimation() {
-  StartRoutine(FeverAnimation_());
+  StartRoutine(PulseFeverGlow());
 }
 
-fw::Routine FlyBomb::FeverAnimation_() {
+fw::Routine FlyBomb::PulseFeverGlow() {
   return bomb_look::PulseGlow(
       engine(),
       [this](fw::Color c) {

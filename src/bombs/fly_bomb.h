@@ -59,6 +59,6 @@ class FlyBomb final : public fw::Component {
   void Explosion();
 
  private:
-  fw::Routine FeverAnimation_();
+  fw::Routine PulseFeverGlow();
   void Arrive();
 };

@@ -116,10 +116,10 @@ void CharacterControl::ShowWin() {
       r->SetEnabled(false);
   if (m_shellPath) m_shellPath->gameObject().SetActive(false);
   m_bIsEndShoot = false;
-  StartRoutine(ShowWin_());
+  StartRoutine(DanceThenShowResult());
 }
 
-fw::Routine CharacterControl::ShowWin_() {
+fw::Routine CharacterControl::DanceThenShowResult() {
   co_await fw::WaitForSeconds(0.3f);
   PlayCompleteAnimation();
   co_await fw::WaitForSeconds(4.0f - 0.3f);

@@ -164,7 +164,7 @@ class CharacterControl final : public fw::Component {
   void ArrivalGlass();
   fw::Routine ShowArriveGlass();
   fw::Routine ShowResultAfter(float seconds);
-  fw::Routine ShowWin_();
+  fw::Routine DanceThenShowResult();
   void ShowResult();
   void Animate(PlayerAniamtionStatus status, const char* trigger);
 

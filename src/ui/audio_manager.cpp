@@ -63,9 +63,9 @@ void AudioManager::PlayBgm() {
   if (!bgm) return;
   if (SoundOn()) {
     // A paused source resumes where it stopped; a stopped one starts from the top.
-    if (bgm->m_bPaused)
+    if (bgm->paused)
       bgm->UnPause();
-    else if (!bgm->m_bPlaying)
+    else if (!bgm->playing)
       bgm->Play();
   } else {
     bgm->Pause();

@@ -151,7 +151,7 @@ TEST_F(Desk, LosingFocusPausesEverythingAndOnlyThePlayerResumes) {
   Window(SDL_WINDOWEVENT_FOCUS_LOST);
   EXPECT_EQ(Open(), "Pause/Panel ");
   EXPECT_EQ(timeScale(), 0.0f);
-  EXPECT_TRUE(AudioManager::instance->srcBgm->m_bPaused);
+  EXPECT_TRUE(AudioManager::instance->srcBgm->paused);
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds.front().clip, "effects") << "the effects were stopped";
   const fw::Vector3 at = w.Find("Character")->transform().position();
@@ -163,7 +163,7 @@ TEST_F(Desk, LosingFocusPausesEverythingAndOnlyThePlayerResumes) {
   Tap("Pause/Panel/Card/ResumeButton");
   EXPECT_EQ(Open(), "");
   EXPECT_EQ(timeScale(), 1.0f);
-  EXPECT_FALSE(AudioManager::instance->srcBgm->m_bPaused);
+  EXPECT_FALSE(AudioManager::instance->srcBgm->paused);
   w.Run(10);
   EXPECT_GT(w.Find("Character")->transform().position().z, at.z);
 }

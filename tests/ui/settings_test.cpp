@@ -93,14 +93,14 @@ TEST_F(Settings, SoundOffSilencesEffectsAndPausesTheMusicAtItsNextRequest) {
   w.Run(2);
   EXPECT_EQ(Taps(), taps);
   EXPECT_EQ(sounds.back().clip, "Tap");
-  EXPECT_TRUE(audio.srcBgm->m_bPaused) << "the switch's press also asks the music to follow";
+  EXPECT_TRUE(audio.srcBgm->paused) << "the switch's press also asks the music to follow";
   audio.PlayBgm();
-  EXPECT_TRUE(audio.srcBgm->m_bPaused);
+  EXPECT_TRUE(audio.srcBgm->paused);
   prefs().SetInt(G::AUDIO, 1);
   audio.PlayBgm();
   EXPECT_TRUE(audio.srcBgm->isPlaying()) << "resumed, not restarted";
   audio.PauseBgm();
-  EXPECT_TRUE(audio.srcBgm->m_bPaused);
+  EXPECT_TRUE(audio.srcBgm->paused);
 }
 
 TEST_F(Settings, EffectsPlayAtOnceOverEachOtherOrAfterADelay) {

@@ -193,31 +193,31 @@ void AudioSource::PlayDelayed(float seconds) {
     Log::Error("audio: '" + gameObject().path() + "' has no clip named '" + clip + "'");
     return;
   }
-  if (m_bPlaying) commands_.push_back({Command::Kind::Stop});
+  if (playing) commands_.push_back({Command::Kind::Stop});
   playing_ = c;
-  m_bPlaying = true;
-  m_bPaused = false;
+  playing = true;
+  paused = false;
   startAt_ = Now() + std::max(0.0f, seconds);
   waiting_ = seconds > 0;
   if (!waiting_) commands_.push_back({Command::Kind::Start, c, volume, loop});
 }
 
 void AudioSource::Stop() {
-  if (m_bPlaying && !waiting_) commands_.push_back({Command::Kind::Stop});
-  m_bPlaying = m_bPaused = waiting_ = false;
+  if (playing && !waiting_) commands_.push_back({Command::Kind::Stop});
+  playing = paused = waiting_ = false;
   playing_ = nullptr;
 }
 
 void AudioSource::Pause() {
-  if (!m_bPlaying || m_bPaused) return;
-  m_bPaused = true;
+  if (!playing || paused) return;
+  paused = true;
   pausedAt_ = Now() - startAt_;
   if (!waiting_) commands_.push_back({Command::Kind::Pause});
 }
 
 void AudioSource::UnPause() {
-  if (!m_bPaused) return;
-  m_bPaused = false;
+  if (!paused) return;
+  paused = false;
   startAt_ = Now() - pausedAt_;
   if (!waiting_) commands_.push_back({Command::Kind::Resume});
 }
@@ -237,20 +237,20 @@ void AudioSource::DropPendingOneShots() {
 }
 
 float AudioSource::time() const {
-  if (!m_bPlaying || waiting_) return 0;
-  const double t = (m_bPaused ? pausedAt_ : Now() - startAt_);
+  if (!playing || waiting_) return 0;
+  const double t = (paused ? pausedAt_ : Now() - startAt_);
   return static_cast<float>(loop && playing_ ? std::fmod(t, static_cast<double>(playing_->length()))
                                              : t);
 }
 
 void AudioSource::Advance(double now) {
-  if (!m_bPlaying || m_bPaused || !playing_) return;
+  if (!playing || paused || !playing_) return;
   if (waiting_ && now + 1e-6 >= startAt_) {
     waiting_ = false;
     commands_.push_back({Command::Kind::Start, playing_, volume, loop});
   }
   if (!waiting_ && !loop && now - startAt_ >= playing_->length()) {
-    m_bPlaying = false;
+    playing = false;
     playing_ = nullptr;
   }
 }

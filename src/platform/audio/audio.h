@@ -62,16 +62,16 @@ class AudioSource final : public Component {
   float volume = 1;
   bool loop = false;
   bool playOnAwake = false;
-  bool m_bPlaying = false;
-  bool m_bPaused = false;
+  bool playing = false;
+  bool paused = false;
 
   static void Reflect(TypeBuilder<AudioSource>& t) {
     t.Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("m_bPlaying", &AudioSource::m_bPlaying)
-        .Field("m_bPaused", &AudioSource::m_bPaused)
+        .Field("playing", &AudioSource::playing)
+        .Field("paused", &AudioSource::paused)
         .Op("Play", &AudioSource::Play)
         .Op("Stop", &AudioSource::Stop)
         .Op("Pause", &AudioSource::Pause)
@@ -94,7 +94,7 @@ class AudioSource final : public Component {
   /// Plays a clip over whatever this source plays, at volume * scale.
   void PlayOneShot(std::string_view clipName, float volumeScale = 1.0f);
   void PlayOneShotNamed(std::string clipName) { PlayOneShot(clipName); }
-  bool isPlaying() const { return m_bPlaying && !m_bPaused; }
+  bool isPlaying() const { return playing && !paused; }
   /// Seconds into the clip (0 while waiting out a delay).
   float time() const;
 

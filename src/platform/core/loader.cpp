@@ -255,7 +255,10 @@ class SceneBuilder final : public ReadContext {
     if (t == spec.end() || !t->is_string()) Fail("every component needs a \"type\" string");
     const std::string typeName = t->get<std::string>();
     const TypeInfo* type = engine_.types_.Find(typeName);
-    if (!type) Fail("unknown component type '" + typeName + "'");
+    if (!type)
+      Fail("unknown component type '" + typeName +
+           "' (a type is known once registered at start-up: an engine module's by its "
+           "InstallX(engine), any other with TypeRegistry::Add<T>())");
     if (!type->create) Fail("component type '" + typeName + "' is abstract");
     auto component = type->create();
     Component& c = g.Attach(std::move(component));

@@ -185,7 +185,7 @@ void Burst::Reflect(TypeBuilder<Burst>& t) {
       .Field("gravity", &Burst::gravity)
       .Field("playOnEnable", &Burst::playOnEnable)
       .Field("repeatEvery", &Burst::repeatEvery)
-      .Field("m_bPlaying", &Burst::m_bPlaying)
+      .Field("playing", &Burst::playing)
       .Op("Play", &Burst::Play);
 }
 
@@ -210,7 +210,7 @@ void Burst::Play() {
     p.scale = k * rng.Range(0.6f, 1.0f);
     pieces_.push_back(p);
   }
-  m_bPlaying = !pieces_.empty();
+  playing = !pieces_.empty();
   sincePlay_ = 0;
 }
 
@@ -225,7 +225,7 @@ void Burst::OnFrame() {
     p.position += p.velocity * dt;
   }
   std::erase_if(pieces_, [&](const Piece& p) { return p.age >= lifetime; });
-  m_bPlaying = !pieces_.empty();
+  playing = !pieces_.empty();
 }
 
 Color Burst::ColorAt(float age) const {

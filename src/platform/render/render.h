@@ -246,7 +246,7 @@ class Burst final : public Component {
   bool playOnEnable = true;
   /// Plays again this many seconds after each start; 0 plays once.
   float repeatEvery = 0;
-  bool m_bPlaying = false;
+  bool playing = false;
 
   static void Reflect(TypeBuilder<Burst>& t);
   void Play();

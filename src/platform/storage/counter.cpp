@@ -12,10 +12,10 @@ class PreferenceCounter final : public Component {
   FW_COMPONENT(PreferenceCounter)
  public:
   std::string key = "launches";
-  int m_iCount = 0;
+  int count = 0;
 
   static void Reflect(TypeBuilder<PreferenceCounter>& t) {
-    t.Field("key", &PreferenceCounter::key).Field("m_iCount", &PreferenceCounter::m_iCount);
+    t.Field("key", &PreferenceCounter::key).Field("count", &PreferenceCounter::count);
   }
 
   void OnCreate() override {
@@ -25,10 +25,10 @@ class PreferenceCounter final : public Component {
                    "' counts nothing");
       return;
     }
-    m_iCount = prefs->GetInt(key) + 1;
-    prefs->SetInt(key, m_iCount);
+    count = prefs->GetInt(key) + 1;
+    prefs->SetInt(key, count);
     (void)prefs->Flush();  // a failure is logged by the store
-    Log::Info("preferences: " + key + " = " + std::to_string(m_iCount));
+    Log::Info("preferences: " + key + " = " + std::to_string(count));
   }
 };
 

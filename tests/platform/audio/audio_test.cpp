@@ -94,7 +94,7 @@ TEST_F(AudioWorld, OneShotsOverlapAndPauseHoldsTheClip) {
   const float at = Fx().time();
   w.Run(60);
   EXPECT_FALSE(Fx().isPlaying());
-  EXPECT_TRUE(Fx().m_bPlaying && Fx().m_bPaused);
+  EXPECT_TRUE(Fx().playing && Fx().paused);
   EXPECT_FLOAT_EQ(Fx().time(), at);
   Fx().UnPause();
   w.Run(1);

@@ -123,7 +123,7 @@ TEST_F(SceneData, BadDataNamesFileObjectAndField) {
   const std::vector<Case> cases = {
       {"unknown component type",
        R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
-       {"S.json", "object 'A/B'", "unknown component type 'Nope'"}},
+       {"S.json", "object 'A/B'", "unknown component type 'Nope'", "InstallX(engine)"}},
       {"wrong field type",
        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "frames": "many"}]}]})",
        {"S.json", "object 'A'", "field 'Probe.frames'", "expected a whole number, got a string"}},

@@ -286,7 +286,7 @@ TEST_F(RenderWorld, BurstPlaysWhenActivatedFallsFadesAndEndsTheSameWayEachRun) {
     GameObject* boom = world.engine().roots()[1];
     boom->SetActive(true);
     auto* burst = boom->GetComponent<Burst>();
-    EXPECT_TRUE(burst->m_bPlaying);
+    EXPECT_TRUE(burst->playing);
     world.Run(30);
     std::vector<Vector3> where;
     for (const auto& p : burst->pieces()) where.push_back(p.position);
@@ -302,7 +302,7 @@ TEST_F(RenderWorld, BurstPlaysWhenActivatedFallsFadesAndEndsTheSameWayEachRun) {
     EXPECT_LT(laterY, meanY + 1.0f);                  // gravity pulls the cloud back down
     EXPECT_FALSE(m.lastFrame().transparent.empty());  // fading by now
     world.Run(10);
-    EXPECT_FALSE(burst->m_bPlaying);
+    EXPECT_FALSE(burst->playing);
     EXPECT_TRUE(burst->pieces().empty());
     return where;
   };
