@@ -12,15 +12,12 @@
 #include "bombs/bombs_collect_control.h"
 #include "bombs/pick_bomb.h"
 #include "platform/core.h"
+#include "support/expect.h"
 #include "support/test_world.h"
 
 namespace bombs_test {
 
-inline void ExpectNear(fw::Vector3 a, fw::Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using fw::test::ExpectNear;
 
 inline std::string ReadAsset(const std::string& path) {
   std::ifstream in(std::string(FUSEWAY_ASSETS_DIR) + "/resources/" + path + ".json");

@@ -11,6 +11,7 @@
 #include "flow/game_types.h"
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
+#include "support/expect.h"
 #include "support/test_world.h"
 
 namespace {
@@ -18,11 +19,7 @@ namespace {
 using fw::Vector3;
 using fw::test::TestWorld;
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using fw::test::ExpectNear;
 
 class Director : public testing::Test {
  protected:

@@ -4,16 +4,13 @@
 #include <cmath>
 
 #include "character/parabola_path.h"
+#include "support/expect.h"
 
 namespace {
 
 using fw::Vector3;
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using fw::test::ExpectNear;
 
 TEST(ParabolaPath, PeaksAboveTheHigherEndAndPassesThroughTheTarget) {
   ParabolaPath p;

@@ -3,15 +3,12 @@
 
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "support/expect.h"
 
 namespace fw {
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using fw::test::ExpectNear;
 
 TEST(Math, AxisConventions) {
   ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), Vector3::right());

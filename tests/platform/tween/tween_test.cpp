@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/tween/tween.h"
+#include "support/expect.h"
 #include "support/test_world.h"
 
 namespace fw {
@@ -87,11 +88,7 @@ struct World {
   Tweens& tweens() { return Tweens::Of(w.engine()); }
 };
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using fw::test::ExpectNear;
 
 TEST(Ease, EveryCurveRunsFromZeroToOneAndKnowsItsName) {
   for (size_t i = 0; i < std::size(EnumNames<Ease>::names); ++i) {

@@ -1,0 +1,17 @@
+// Comparisons the tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/core/math.h"
+
+namespace fw::test {
+
+/// Each axis within `eps` (the failure names the axis).
+inline void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+}  // namespace fw::test
