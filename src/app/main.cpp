@@ -25,12 +25,18 @@
 #include "platform/core/text.h"
 #include "platform/haptics/haptics.h"
 #include "platform/haptics/sdl/controller_rumble.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/haptics/browser/browser_vibration.h"
+#endif
 #include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/browser_loop.h"
+#endif
 
 namespace {
 
@@ -91,7 +97,11 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   if (auto* audio = engine.GetModule<fw::AudioModule>())
     audio->SetBackend(fw::MixerBackend::Open());
   if (auto* haptics = engine.GetModule<fw::HapticsModule>())
+#ifdef __EMSCRIPTEN__
+    haptics->SetBackend(std::make_unique<fw::BrowserVibration>());
+#else
     haptics->SetBackend(std::make_unique<fw::ControllerRumble>());
+#endif
   return true;
 }
 
@@ -203,6 +213,9 @@ int main(int argc, char** argv) {
       }
     }
   } else {
+#ifdef __EMSCRIPTEN__
+    fw::app::RunInBrowser(*engine, prefs, *windowed.window);
+#endif
     // Windowed: real frame time, except when taking a screenshot, where a fixed step makes the
     // image the same on every run.
     const bool fixedStep = !options.screenshot.empty();

@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -18,6 +17,9 @@ sigset_t TerminationSet() {
   sigaddset(&set, SIGINT);
   return set;
 }
+// The two names spelled out: sigabbrev_np is glibc's alone, and the browser build has another C
+// library.
+const char* Name(int sig) { return sig == SIGTERM ? "TERM" : sig == SIGINT ? "INT" : "?"; }
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
@@ -35,7 +37,7 @@ bool TerminationSignals::Arrived() {
   const timespec now{0, 0};
   const int sig = sigtimedwait(&set, nullptr, &now);
   if (sig <= 0) return false;
-  Log::Info(std::string("fuseway: SIG") + sigabbrev_np(sig) + " received: saving and quitting");
+  Log::Info(std::string("fuseway: SIG") + Name(sig) + " received: saving and quitting");
   return true;
 }
 

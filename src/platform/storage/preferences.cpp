@@ -520,6 +520,7 @@ Status Preferences::Flush() {
   pending_.clear();
   clearAll_ = false;
   problem_.clear();
+  ++commits_;
   return Status::Ok();
 }
 

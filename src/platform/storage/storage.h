@@ -77,6 +77,9 @@ class Preferences final : public EngineModule {
   /// The end of the frame: flushes when something was written since the last attempt.
   void FrameEnded(Engine& engine) override;
 
+  /// Flushes whose changes reached the file in this run. A host that keeps a copy of the data
+  /// folder elsewhere (the browser build's IndexedDB) copies it again whenever this grows.
+  uint64_t commits() const { return commits_; }
   /// The store file; empty for a store in memory.
   const std::filesystem::path& file() const { return file_; }
   /// False when values live in memory only (InMemory, or a store file that cannot be written).
@@ -115,6 +118,7 @@ class Preferences final : public EngineModule {
   bool unsaved_ = false;
   std::string problem_;
   bool problemNoticed_ = false;
+  uint64_t commits_ = 0;
 };
 
 /// Appends every log line, with its UTC time, to a file while alive. The file is opened without

@@ -47,7 +47,13 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     error = std::string("window: no OpenGL ES 3.0 context: ") + SDL_GetError();
     return nullptr;  // the destructor closes the window
   }
+#ifdef __EMSCRIPTEN__
+  // In a page the browser paces frames (requestAnimationFrame) and shows each one when the main
+  // loop's callback returns; asking SDL for a swap interval before that loop exists is an error.
+  w->vsync_ = true;
+#else
   w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+#endif
   if (!w->vsync_)
     Log::Info("window: no vsync here; capping at " +
               std::to_string(static_cast<int>(w->frameCap_)) + " frames per second");

@@ -44,11 +44,15 @@ std::unique_ptr<MixerBackend> MixerBackend::Open() {
   };
   // With no sound card and no sound server, asking the real drivers only makes ALSA print its own
   // complaints: go straight to the dummy driver.
+#ifdef __EMSCRIPTEN__
+  const bool server = true;  // a page always has the browser's Web Audio
+#else
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const bool server =
       std::getenv("PULSE_SERVER") ||
       (runtime && (std::filesystem::exists(std::filesystem::path(runtime) / "pulse" / "native") ||
                    std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0")));
+#endif
   const bool hinted = SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
   std::string error = "no sound card or sound server";
   if (!hinted && !server && !std::filesystem::exists("/dev/snd"))
@@ -66,14 +70,17 @@ std::unique_ptr<MixerBackend> MixerBackend::Open() {
   Mix_AllocateChannels(32);
   std::unique_ptr<MixerBackend> b(new MixerBackend());
   if (const char* d = SDL_GetCurrentAudioDriver()) b->driver_ = d;
+#ifndef __EMSCRIPTEN__
   // Synthesis takes tens of milliseconds: done beside the start-up, the music is ready when the
-  // first level starts it instead of holding up that frame.
+  // first level starts it instead of holding up that frame. (A page has one thread: there each
+  // clip is made at its first use.)
   b->synthesis_ = std::jthread([](const std::stop_token& stop) {
     for (std::string_view name : ClipNames()) {
       if (stop.stop_requested()) return;
       FindClip(name)->samples();
     }
   });
+#endif
   return b;
 }
 

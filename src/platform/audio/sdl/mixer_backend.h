@@ -29,7 +29,9 @@ class MixerBackend final : public AudioBackend {
   Chunk* ChunkFor(const AudioClip& clip);
   std::string driver_;
   std::vector<std::unique_ptr<Chunk>> chunks_;
+#ifndef __EMSCRIPTEN__
   std::jthread synthesis_;  // makes every clip's samples ahead of their first use
+#endif
 };
 
 }  // namespace fw

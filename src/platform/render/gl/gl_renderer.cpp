@@ -622,14 +622,17 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   Impl& m = *impl_;
   ++m.frame;
   drawCalls_ = 0;
+#ifndef __EMSCRIPTEN__
   // At most one frame in the driver: the one before this, which may still be drawing while this
-  // one is built; anything older is waited for here.
+  // one is built; anything older is waited for here. (WebGL allows no client wait: there the
+  // browser presents one frame per animation frame and queues no more.)
   GLsync mark = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (m.previousFrame) {
     glClientWaitSync(m.previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
     glDeleteSync(m.previousFrame);
   }
   m.previousFrame = mark;
+#endif
   glViewport(0, 0, screen.width, screen.height);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

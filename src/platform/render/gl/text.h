@@ -1,4 +1,6 @@
-// Text to pixels with SDL2_ttf, for the canvas painter (a helper of the GL backend).
+// Text to pixels, for the canvas painter (a helper of the GL backend). The desktop build renders
+// with SDL2_ttf (text.cpp, below); the browser build with stb_truetype from fonts the page
+// carries (text_stb.cpp), with the same fonts, sizes and fallback.
 //
 // SDL2_ttf has no font fallback, so a line is split into runs by the font that has each glyph
 // (TTF_GlyphIsProvided32): the Latin font (DejaVu Sans) first, else the CJK one (WenQuanYi Micro
@@ -26,7 +28,8 @@ class TextRasterizer {
   TextRasterizer(const TextRasterizer&) = delete;
   TextRasterizer& operator=(const TextRasterizer&) = delete;
 
-  /// False when SDL2_ttf or both fonts are missing (one log line said why); text is then skipped.
+  /// False when the text library or both fonts are missing (one log line said why); text is then
+  /// skipped.
   bool ready() const { return ready_; }
   TextPixels Render(const std::string& utf8, int pixelSize, bool bold);
 

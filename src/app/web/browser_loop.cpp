@@ -1,0 +1,91 @@
+#include "app/web/browser_loop.h"
+
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/log.h"
+
+// EM_ASM names its arguments $0, $1...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
+namespace fw::app {
+
+namespace {
+
+/// The loop's state, owned by the engine: handing the loop to the browser unwinds the C++ stack
+/// of whatever called it (Emscripten's exception support restores the stack pointer), so nothing
+/// the frames use may live there.
+class BrowserLoop final : public EngineModule {
+ public:
+  BrowserLoop(Engine& engine, Preferences& prefs, Window& window)
+      : engine_(engine), prefs_(prefs), window_(window), savedCommits_(prefs.commits()) {}
+
+  /// Added after the store, so this runs after the store's own end-of-frame flush.
+  void FrameEnded(Engine&) override { SaveToBrowser(); }
+
+  void Frame() {
+    const double now = emscripten_get_now();
+    // The engine clamps a long gap (a tab in the background) to its longest frame.
+    const double seconds = lastMs_ > 0 ? (now - lastMs_) / 1000.0 : 1.0 / 60.0;
+    lastMs_ = now;
+    engine_.screen() = window_.drawableSize();
+    engine_.RunFrame(seconds);
+    if (!shown_) {
+      shown_ = true;
+      EM_ASM({
+        if (Module.firstFrame) Module.firstFrame();
+      });
+    }
+    if (engine_.dataError() || engine_.quitRequested()) {
+      (void)prefs_.Flush();
+      SaveToBrowser();
+      const char* why = engine_.dataError() ? "The game stopped on bad data (see the console)."
+                                            : "The game has ended. Reload the page to play again.";
+      Log::Info(std::string("web: ") + why);
+      EM_ASM(
+          {
+            if (Module.gameEnded) Module.gameEnded(UTF8ToString($0));
+          },
+          why);
+      emscripten_cancel_main_loop();
+    }
+  }
+
+  /// Copies the data folder to IndexedDB when the store has written since the last copy.
+  void SaveToBrowser() {
+    if (prefs_.commits() == savedCommits_) return;
+    savedCommits_ = prefs_.commits();
+    EM_ASM({
+      if (Module.syncStore) Module.syncStore();
+    });
+  }
+
+ private:
+  Engine& engine_;
+  Preferences& prefs_;
+  Window& window_;
+  uint64_t savedCommits_;
+  double lastMs_ = 0;
+  bool shown_ = false;
+};
+
+void Frame(void* loop) {
+  static_cast<BrowserLoop*>(loop)->Frame();
+}
+
+}  // namespace
+
+void RunInBrowser(Engine& engine, Preferences& prefs, Window& window) {
+  auto& loop = static_cast<BrowserLoop&>(
+      engine.AddModule(std::make_unique<BrowserLoop>(engine, prefs, window)));
+  // What was written before the loop (the first scene's own writes) is copied too.
+  EM_ASM({
+    if (Module.syncStore) Module.syncStore();
+  });
+  emscripten_set_main_loop_arg(&Frame, &loop, 0, true);
+  __builtin_unreachable();
+}
+
+}  // namespace fw::app

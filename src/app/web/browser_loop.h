@@ -1,0 +1,17 @@
+// The browser's frame loop (Emscripten): the page calls us once per animation frame, so the game
+// hands its loop to the browser instead of running one of its own.
+#pragma once
+
+#include "platform/core/engine.h"
+#include "platform/storage/storage.h"
+#include "platform/window/window.h"
+
+namespace fw::app {
+
+/// Runs the engine's frames on requestAnimationFrame with real frame times. Never returns: the
+/// browser owns the loop from here (the engine and what main made stay alive; main's stack is
+/// never unwound by destructors). After each store write reaches its file, the data folder is
+/// copied to IndexedDB; a quit or a data error stops the loop and says so on the page.
+[[noreturn]] void RunInBrowser(Engine& engine, Preferences& prefs, Window& window);
+
+}  // namespace fw::app

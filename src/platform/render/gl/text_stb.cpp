@@ -1,0 +1,203 @@
+// Text to pixels with stb_truetype, for the browser build: the page carries its fonts (there is
+// no fontconfig, and SDL2_ttf would bring FreeType and HarfBuzz with it). The same two fonts as
+// on the desktop, read from FUSEWAY_FONT_DIR: DejaVu Sans (regular and bold) first, WenQuanYi
+// Micro Hei for every glyph DejaVu lacks. Sizes follow SDL2_ttf's: the pixel size is the em,
+// a line is as tall as the larger font's ascent minus descent, every run sits on one baseline.
+// stb_truetype's own code is not held to our warning flags.
+#define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/log.h"
+#include "platform/render/gl/text.h"
+
+namespace fw::detail {
+
+namespace {
+
+/// Decodes one UTF-8 code point; bad bytes read as U+FFFD and advance by one.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + static_cast<size_t>(n) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+    if ((c >> 6) != 2) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  i += static_cast<size_t>(n);
+  return cp;
+}
+
+}  // namespace
+
+struct TextRasterizer::Font {
+  std::vector<unsigned char> data;
+  stbtt_fontinfo info{};
+  bool ok = false;
+  float scale = 0;
+  int ascent = 0, height = 0;  // pixels at the size the font was made for
+};
+
+namespace {
+
+bool LoadFontFile(const std::string& file, std::vector<unsigned char>& data) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !data.empty();
+}
+
+}  // namespace
+
+TextRasterizer::TextRasterizer() {
+  const std::string dir = FUSEWAY_FONT_DIR;
+  files_[0][0] = dir + "/DejaVuSans.ttf";
+  files_[0][1] = dir + "/DejaVuSans-Bold.ttf";
+  files_[1][0] = files_[1][1] = dir + "/wqy-microhei.ttc";
+  std::vector<unsigned char> probe;
+  ready_ = LoadFontFile(files_[0][0], probe) || LoadFontFile(files_[1][0], probe);
+  if (!ready_) Log::Error("text: no font in " + dir + "; labels are not drawn");
+}
+
+TextRasterizer::~TextRasterizer() = default;
+
+TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold) {
+  auto key = std::make_tuple(role, pixelSize, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  auto f = std::make_unique<Font>();
+  // One copy of each file is enough for every size: share it with a font already open.
+  const std::string& file = files_[role][bold ? 1 : 0];
+  for (const auto& [k, other] : fonts_) {
+    if (other->ok && files_[std::get<0>(k)][std::get<2>(k) ? 1 : 0] == file) {
+      f->data = other->data;
+      break;
+    }
+  }
+  if (f->data.empty() && !LoadFontFile(file, f->data))
+    Log::Error("text: cannot read the font " + file);
+  if (!f->data.empty()) {
+    const int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
+    f->ok = offset >= 0 && stbtt_InitFont(&f->info, f->data.data(), offset) != 0;
+    if (!f->ok) Log::Error("text: " + file + " is not a font stb_truetype reads");
+  }
+  if (f->ok) {
+    f->scale = stbtt_ScaleForMappingEmToPixels(&f->info, static_cast<float>(pixelSize));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &gap);
+    f->ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * f->scale));
+    f->height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * f->scale));
+  }
+  Font* raw = f.get();
+  fonts_.emplace(key, std::move(f));
+  return raw;
+}
+
+TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool bold) {
+  TextPixels out;
+  if (!ready_ || utf8.empty()) return out;
+  pixelSize = std::clamp(pixelSize, 4, 512);
+  Font* fonts[2] = {FontFor(0, pixelSize, bold), FontFor(1, pixelSize, bold)};
+  if (!fonts[0]->ok && !fonts[1]->ok) return out;
+
+  struct Glyph {
+    Font* font;
+    int index;
+    float x;  // pen position on the line
+  };
+  struct Line {
+    std::vector<Glyph> glyphs;
+    float width = 0;
+    int ascent = 0, height = 0;
+  };
+  std::vector<Line> lines(1);
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    Font* font = nullptr;
+    int index = 0;
+    for (Font* f : fonts) {
+      if (!f->ok) continue;
+      if ((index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) != 0) {
+        font = f;
+        break;
+      }
+    }
+    if (!font) continue;  // neither font has it: skipped, as SDL2_ttf's missing glyph would be
+    Line& line = lines.back();
+    if (!line.glyphs.empty() && line.glyphs.back().font == font)
+      line.width += static_cast<float>(
+                        stbtt_GetGlyphKernAdvance(&font->info, line.glyphs.back().index, index)) *
+                    font->scale;
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&font->info, index, &advance, &lsb);
+    line.glyphs.push_back({font, index, line.width});
+    line.width += static_cast<float>(advance) * font->scale;
+  }
+
+  int width = 0, height = 0;
+  const Font* first = fonts[0]->ok ? fonts[0] : fonts[1];
+  for (Line& line : lines) {
+    for (const Glyph& g : line.glyphs) line.ascent = std::max(line.ascent, g.font->ascent);
+    for (const Glyph& g : line.glyphs)
+      line.height = std::max(line.height, line.ascent - g.font->ascent + g.font->height);
+    if (line.glyphs.empty()) line.height = first->height;
+    width = std::max(width, static_cast<int>(std::ceil(line.width)));
+    height += line.height;
+  }
+  out.width = width;
+  out.height = height;
+  out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  std::vector<unsigned char> bitmap;
+  int top = 0;
+  for (const Line& line : lines) {
+    const int baseline = top + line.ascent;
+    for (const Glyph& g : line.glyphs) {
+      const float pen = std::floor(g.x);
+      const float shift = g.x - pen;
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      stbtt_GetGlyphBitmapBoxSubpixel(&g.font->info, g.index, g.font->scale, g.font->scale, shift,
+                                      0, &x0, &y0, &x1, &y1);
+      const int w = x1 - x0, h = y1 - y0;
+      if (w <= 0 || h <= 0) continue;
+      bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+      stbtt_MakeGlyphBitmapSubpixel(&g.font->info, bitmap.data(), w, h, w, g.font->scale,
+                                    g.font->scale, shift, 0, g.index);
+      for (int row = 0; row < h; ++row) {
+        const int ty = baseline + y0 + row;
+        if (ty < 0 || ty >= height) continue;
+        for (int col = 0; col < w; ++col) {
+          const int tx = static_cast<int>(pen) + x0 + col;
+          if (tx < 0 || tx >= width) continue;
+          uint8_t* px = out.rgba.data() + (static_cast<size_t>(ty) * width + tx) * 4;
+          px[0] = px[1] = px[2] = 255;
+          // Neighbouring glyphs may overlap by an overhang: keep the stronger coverage.
+          px[3] = std::max(px[3], bitmap[static_cast<size_t>(row) * w + col]);
+        }
+      }
+    }
+    top += line.height;
+  }
+  return out;
+}
+
+}  // namespace fw::detail
