@@ -214,11 +214,12 @@ int main(int argc, char** argv) {
     }
   } else {
 #ifdef __EMSCRIPTEN__
-    fw::app::RunInBrowser(*engine, prefs, *windowed.window);
+    fw::app::RunInBrowser(*engine, prefs, *windowed.window,
+                          options.fixedStep ? 1.0 / options.fps : 0.0);
 #endif
     // Windowed: real frame time, except when taking a screenshot, where a fixed step makes the
     // image the same on every run.
-    const bool fixedStep = !options.screenshot.empty();
+    const bool fixedStep = !options.screenshot.empty() || options.fixedStep;
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     for (int64_t i = 0; !engine->quitRequested() && !signals.Arrived(); ++i) {

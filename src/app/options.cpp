@@ -41,6 +41,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                  "Write frame --screenshot-frame as a PNG file, then exit");
   cli.add_option("--screenshot-frame", o.screenshotFrame, "Frame of the screenshot (from 1)")
       ->check(CLI::PositiveNumber);
+  cli.add_flag("--fixed-step", o.fixedStep,
+               "In a window, advance 1/--fps per frame: a slow machine plays the same run slower");
   try {
     cli.parse(argc, argv);
     // Checked here as well as by the validators: a range check lets NaN through.

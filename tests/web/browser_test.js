@@ -29,8 +29,9 @@ const kWatch = [
   'GameManager.gp', 'RoadWallsControl.m_bIsActive', 'Text.text', 'StartButton.position',
   'NextButton.position', 'Character.position',
 ].join(',');
-// Generous bounds: a software rasteriser on a shared machine may draw few frames per second.
-const kLoadMs = 60000, kStepMs = 90000;
+// Bounds against a hang, not timings: a software rasteriser on a shared machine may draw ten frames
+// a second, and the run's fixed step (--fixed-step) then plays it in slow motion.
+const kLoadMs = 60000, kStepMs = 300000;
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -103,7 +104,8 @@ async function main() {
     });
 
     game = new Game(page, problems);
-    const args = ['--trace', kTrace, '--watch', kWatch].map((a) => 'arg=' + encodeURIComponent(a));
+    // A fixed step per frame: the run is the same however fast this machine draws.
+    const args = ['--fixed-step', '--trace', kTrace, '--watch', kWatch].map((a) => 'arg=' + encodeURIComponent(a));
     const url = base + '?' + args.join('&');
 
     // A fresh profile: the first visit.

@@ -19,8 +19,12 @@ namespace {
 /// the frames use may live there.
 class BrowserLoop final : public EngineModule {
  public:
-  BrowserLoop(Engine& engine, Preferences& prefs, Window& window)
-      : engine_(engine), prefs_(prefs), window_(window), savedCommits_(prefs.commits()) {}
+  BrowserLoop(Engine& engine, Preferences& prefs, Window& window, double fixedStep)
+      : engine_(engine),
+        prefs_(prefs),
+        window_(window),
+        fixedStep_(fixedStep),
+        savedCommits_(prefs.commits()) {}
 
   /// Added after the store, so this runs after the store's own end-of-frame flush.
   void FrameEnded(Engine&) override { SaveToBrowser(); }
@@ -28,10 +32,10 @@ class BrowserLoop final : public EngineModule {
   void Frame() {
     const double now = emscripten_get_now();
     // The engine clamps a long gap (a tab in the background) to its longest frame.
-    const double seconds = lastMs_ > 0 ? (now - lastMs_) / 1000.0 : 1.0 / 60.0;
+    const double real = lastMs_ > 0 ? (now - lastMs_) / 1000.0 : 1.0 / 60.0;
     lastMs_ = now;
     engine_.screen() = window_.drawableSize();
-    engine_.RunFrame(seconds);
+    engine_.RunFrame(fixedStep_ > 0 ? fixedStep_ : real);
     if (!shown_) {
       shown_ = true;
       EM_ASM({
@@ -66,6 +70,7 @@ class BrowserLoop final : public EngineModule {
   Engine& engine_;
   Preferences& prefs_;
   Window& window_;
+  double fixedStep_;
   uint64_t savedCommits_;
   double lastMs_ = 0;
   bool shown_ = false;
@@ -77,9 +82,9 @@ void Frame(void* loop) {
 
 }  // namespace
 
-void RunInBrowser(Engine& engine, Preferences& prefs, Window& window) {
+void RunInBrowser(Engine& engine, Preferences& prefs, Window& window, double fixedStep) {
   auto& loop = static_cast<BrowserLoop&>(
-      engine.AddModule(std::make_unique<BrowserLoop>(engine, prefs, window)));
+      engine.AddModule(std::make_unique<BrowserLoop>(engine, prefs, window, fixedStep)));
   // What was written before the loop (the first scene's own writes) is copied too.
   EM_ASM({
     if (Module.syncStore) Module.syncStore();

@@ -12,6 +12,9 @@ namespace fw::app {
 /// browser owns the loop from here (the engine and what main made stay alive; main's stack is
 /// never unwound by destructors). After each store write reaches its file, the data folder is
 /// copied to IndexedDB; a quit or a data error stops the loop and says so on the page.
-[[noreturn]] void RunInBrowser(Engine& engine, Preferences& prefs, Window& window);
+/// `fixedStep` > 0: each frame advances that many seconds instead (--fixed-step), so a run does
+/// not depend on how fast the machine draws.
+[[noreturn]] void RunInBrowser(Engine& engine, Preferences& prefs, Window& window,
+                               double fixedStep);
 
 }  // namespace fw::app
