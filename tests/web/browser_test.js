@@ -104,8 +104,10 @@ async function main() {
     });
 
     game = new Game(page, problems);
-    // A fixed step per frame: the run is the same however fast this machine draws.
-    const args = ['--fixed-step', '--trace', kTrace, '--watch', kWatch].map((a) => 'arg=' + encodeURIComponent(a));
+    // A fixed step per frame, the physics step: the run is the same however fast this machine
+    // draws, and every frame has its step (the game reads a press in the physics step, so at
+    // 60 steps a second a touch that begins in a frame without one would be missed).
+    const args = ['--fixed-step', '--fps', '50', '--trace', kTrace, '--watch', kWatch].map((a) => 'arg=' + encodeURIComponent(a));
     const url = base + '?' + args.join('&');
 
     // A fresh profile: the first visit.
