@@ -15,6 +15,7 @@
 #include "app/icon.h"
 #include "app/modules.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/signals.h"
 #include "flow/auto_player.h"
 #include "flow/level_choice.h"
@@ -129,9 +130,44 @@ int main(int argc, char** argv) {
   settings.assetsDir =
       options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
   settings.seed = options.seed;
+
+  // An input script, or a recorded run, which also brings its seed, screen, clock and store.
+  fw::app::Recording replay;
+  bool replaying = false;
+  if (!options.inputFile.empty()) {
+    std::string text;
+    if (fw::Status s = fw::ReadRegularFile(options.inputFile, text); !s.ok())
+      return Fail(2, "input script: " + s.message());
+    if (fw::Status s = fw::app::ReadInputFile(text, replay, replaying); !s.ok())
+      return Fail(2, options.inputFile + ": " + s.message());
+    if (replaying) {
+      settings.seed = replay.seed;
+      options.touch = replay.touch;
+      if (options.width == 0 && replay.width > 0) {
+        options.width = replay.width;
+        options.height = replay.height;
+      }
+    }
+  }
+
   auto engine = std::make_unique<fw::Engine>(settings);
   auto& prefs = fw::InstallStorage(
       *engine, fw::Preferences::Open(fw::PreferencesFileIn(dataDir), engine.get()));
+  // A recorded run starts from the store it found, on the clock it read; a run being recorded
+  // reads a clock that follows its frames' time, so its replay reads the same one.
+  fw::app::Recording recording;
+  if (replaying) {
+    fw::app::RestoreStore(replay.store, prefs);
+    engine->UseFixedClock(replay.clock());
+  } else if (!options.recordFile.empty()) {
+    recording.seed = settings.seed;
+    recording.store = prefs.Snapshot();
+    const auto start = options.headless ? std::chrono::system_clock::from_time_t(1767225600)
+                                        : std::chrono::system_clock::now();
+    recording.clockMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
+    engine->UseFixedClock(recording.clock());
+  }
   fw::app::InstallModules(*engine, options);
   if (!options.level.empty()) {
     auto choice = std::make_unique<LevelChoice>();
@@ -155,11 +191,8 @@ int main(int argc, char** argv) {
   }
 
   if (!options.inputFile.empty()) {
-    std::string text;
-    if (fw::Status s = fw::ReadRegularFile(options.inputFile, text); !s.ok())
-      return Fail(2, "input script: " + s.message());
     std::vector<fw::ScriptedInput::Step> steps;
-    if (fw::Status s = fw::ScriptedInput::Parse(text, steps); !s.ok())
+    if (fw::Status s = fw::ScriptedInput::Parse(replay.steps.dump(), steps); !s.ok())
       return Fail(2, options.inputFile + ": " + s.message());
     engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps), options.touch));
   }
@@ -188,12 +221,18 @@ int main(int argc, char** argv) {
 
   // Headless runs keep their own calendar (from 2026-01-01 00:00 UTC), so the login stamps a run
   // writes, and with them its trace, are the same on every run.
-  if (options.headless) engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
+  if (options.headless && !replaying && options.recordFile.empty())
+    engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
   // Without a script and without a window, or when asked, the autoplayer plays.
   if ((options.headless && options.inputFile.empty()) || options.autoplay) {
     const int levels = options.levels.value_or(options.headless && !options.frames ? 3 : 0);
     engine->AddModule(std::make_unique<AutoPlayer>(levels));
   }
+  // Last of the input sources, so it keeps what every other one queued.
+  fw::app::InputRecorder* recorder = nullptr;
+  if (!options.recordFile.empty())
+    recorder = &static_cast<fw::app::InputRecorder&>(
+        engine->AddModule(std::make_unique<fw::app::InputRecorder>(options.recordFile, recording)));
 
   // What the first scene wrote as it was made reaches the disk before the first frame.
   (void)prefs.Flush();
@@ -203,10 +242,17 @@ int main(int argc, char** argv) {
   if (options.headless) {
     // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
     // game quits, at most ten minutes of game time.
+    // A recorded run replays its own frame times, and as many frames as it had.
     const double frameTime = 1.0 / options.fps;
-    const int64_t frames = options.frames.value_or(static_cast<int64_t>(600.0 * options.fps));
+    const int64_t frames =
+        options.frames.value_or(replaying ? static_cast<int64_t>(replay.frameTimes.size())
+                                          : static_cast<int64_t>(600.0 * options.fps));
     for (int64_t i = 0; i < frames && !engine->quitRequested() && !signals.Arrived(); ++i) {
-      engine->RunFrame(frameTime);
+      const auto at = static_cast<size_t>(i);
+      const double dt =
+          replaying && at < replay.frameTimes.size() ? replay.frameTimes[at] : frameTime;
+      if (recorder) recorder->FrameTime(dt);
+      engine->RunFrame(dt);
       if (engine->dataError()) {
         code = 3;
         break;
@@ -228,7 +274,9 @@ int main(int argc, char** argv) {
       const double real = static_cast<double>(now - last) / freq;
       last = now;
       engine->screen() = windowed.window->drawableSize();
-      engine->RunFrame(fixedStep ? 1.0 / options.fps : real);
+      const double dt = fixedStep ? 1.0 / options.fps : real;
+      if (recorder) recorder->FrameTime(dt);
+      engine->RunFrame(dt);
       if (engine->dataError()) {
         code = 3;
         break;
@@ -246,6 +294,8 @@ int main(int argc, char** argv) {
       windowed.window->FrameDone();
     }
   }
+  if (recorder)
+    if (fw::Status s = recorder->Write(); !s.ok()) Log::Error(s.message());
   // Backends go before the engine's objects: the GL context must outlive GL objects, and the
   // modules hold plain pointers to the renderer.
   if (auto* render = engine->GetModule<fw::RenderModule>()) render->SetBackend(nullptr);

@@ -32,6 +32,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--levels", o.levels,
                  "The autoplayer quits after this many level results (headless default 3)")
       ->check(CLI::PositiveNumber);
+  cli.add_option("--record", o.recordFile,
+                 "Write the run's input, seed, clock and starting store as a file --input replays");
   cli.add_option("--trace", o.traceFile, "Write a trace of the run (JSON lines)");
   cli.add_option("--watch", o.watch, "Comma list of Type.field or Object.position/euler to trace");
   std::string size;

@@ -17,6 +17,7 @@ struct Options {
   uint64_t seed = 1;
   std::string inputFile;
   std::string traceFile;
+  std::string recordFile;  // --record: the run's input, replayable with --input
   std::string watch;
   bool touch = false;
   bool autoplay = false;

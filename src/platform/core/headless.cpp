@@ -26,7 +26,33 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
     int kinds = 0;
     for (const auto& [key, value] : s.items()) {
       if (key == "frame") continue;
+      if (key == "control") {
+        if (!value.is_string()) return Status::Error(where + "\"control\" names a control");
+        continue;
+      }
       ++kinds;
+      if (key == "action") {
+        static const std::pair<const char*, InputAction> names[] = {{"Submit", InputAction::Submit},
+                                                                    {"Back", InputAction::Back},
+                                                                    {"Pause", InputAction::Pause}};
+        step.kind = Step::Kind::Action;
+        bool known = false;
+        for (const auto& [name, action] : names)
+          if (value.is_string() && value.get<std::string>() == name) {
+            step.action = action;
+            known = true;
+          }
+        if (!known) return Status::Error(where + "\"action\" is Submit, Back or Pause");
+        continue;
+      }
+      if (key == "steer") {
+        auto axis = [](const Json& v) { return v.is_number() && std::abs(v.get<double>()) <= 1; };
+        if (!value.is_array() || value.size() != 2 || !axis(value[0]) || !axis(value[1]))
+          return Status::Error(where + "\"steer\" takes [x, y], each -1 to 1");
+        step.kind = Step::Kind::Steer;
+        step.position = {value[0].get<float>(), value[1].get<float>()};
+        continue;
+      }
       if (key == "tap") {
         if (!value.is_string()) return Status::Error(where + "\"tap\" names an interface element");
         step.kind = Step::Kind::Tap;
@@ -40,7 +66,8 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
       else if (key == "up")
         step.kind = Step::Kind::Up;
       else
-        return Status::Error(where + "unknown key '" + key + "' (down, move, up or tap)");
+        return Status::Error(where + "unknown key '" + key +
+                             "' (down, move, up, tap, action or steer)");
       auto pixel = [](const Json& v) {
         return v.is_number() && std::abs(v.get<double>()) <= 1e7;  // far off any screen, finite
       };
@@ -48,7 +75,8 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
         return Status::Error(where + "\"" + key + "\" takes [x, y] in screen pixels");
       step.position = {value[0].get<float>(), value[1].get<float>()};
     }
-    if (kinds != 1) return Status::Error(where + "needs exactly one of down, move, up, tap");
+    if (kinds != 1)
+      return Status::Error(where + "needs exactly one of down, move, up, tap, action, steer");
     out.push_back(step);
   }
   return Status::Ok();
@@ -71,6 +99,14 @@ void ScriptedInput::SampleInput(Engine& engine) {
   }
   for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
     const Step& s = steps_[next_];
+    if (s.kind == Step::Kind::Action) {
+      engine.input().QueueAction(s.action);
+      continue;
+    }
+    if (s.kind == Step::Kind::Steer) {
+      engine.input().SetSteer(s.position);
+      continue;
+    }
     if (s.kind != Step::Kind::Tap) {
       Queue(engine, s.kind, s.position);
       continue;

@@ -6,6 +6,10 @@
 //   {"frame": 30, "up":   [600, 400]}
 //   {"frame": 40, "tap":  "StartButton"} press at the centre of that interface element in frame 40,
 //                                        release in frame 41
+//   {"frame": 50, "action": "Back"}     an action (Submit, Back, Pause) in frame 50
+//   {"frame": 60, "steer": [1, 0]}      the steering axis from frame 60 on
+// A step may also say which control it hit ("control": "StartButton"): a note for readers, as a
+// recorded run writes it.
 // Trace: JSON lines, each with "frame", "time" (game seconds) and "kind":
 //   field  {"object": path, "name": field, "value": v}  a watched value changed
 //   log    {"text": line}
@@ -29,9 +33,10 @@ class ScriptedInput final : public EngineModule {
  public:
   struct Step {
     int64_t frame = 0;
-    enum class Kind { Down, Move, Up, Tap } kind = Kind::Down;
-    Vector2 position;
+    enum class Kind { Down, Move, Up, Tap, Action, Steer } kind = Kind::Down;
+    Vector2 position;  // the pointer, or the steering axis
     std::string target;
+    InputAction action = InputAction::Submit;
   };
 
   /// Reads a script; the error names the step and what is wrong with it.

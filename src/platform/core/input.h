@@ -75,6 +75,10 @@ class Input {
   /// Applies the queued events; the frame loop calls it once per frame.
   void Sample();
 
+  // ---- what a recorder reads: this frame's events before they are applied
+  const std::deque<PointerEvent>& queued() const { return queued_; }
+  bool ActionQueued(InputAction a) const { return (queuedActions_ & Bit(a)) != 0; }
+
  private:
   void ApplyMouse(PointerEvent::Kind kind, Vector2 pos);
   static unsigned Bit(InputAction a) { return 1u << static_cast<unsigned>(a); }

@@ -451,6 +451,12 @@ bool Preferences::HasKey(std::string_view key) const {
   return values_.find(key) != values_.end();
 }
 
+Json Preferences::Snapshot() const {
+  Json out = Json::object();
+  for (const auto& [key, value] : values_) std::visit([&](const auto& v) { out[key] = v; }, value);
+  return out;
+}
+
 void Preferences::Notify(const std::string& key, const Json& value) {
   if (engine_) engine_->NotifyPreferenceWritten(key, value);
 }

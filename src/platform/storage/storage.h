@@ -69,6 +69,8 @@ class Preferences final : public EngineModule {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
+  /// Every stored value by key (ints and floats as numbers), as a recorded run keeps its start.
+  Json Snapshot() const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
   /// Writes every change since the last flush in one durable commit. On failure (logged, and in

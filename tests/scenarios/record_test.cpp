@@ -1,0 +1,83 @@
+// A run recorded in a window replays headless to the same trace, byte for byte: the window runs
+// under SDL's offscreen driver with a scripted pointer and a stored level and money, on real frame
+// times; `--record` keeps its input, frame times, seed, clock and store, and a headless run with
+// that file as `--input`, in an empty data folder, writes the identical trace.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/storage/storage.h"
+#include "scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWatch =
+    "GameManager.gp,GameManager.curLevel,Character.position,CameraRig.position,Main Camera.euler,"
+    "CharacterControl.m_iCollectBombCount,Text.text";
+
+std::string Slurp(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int Fuseway(const std::string& args, const std::string& env = "") {
+  const int status = std::system((env + " " + FUSEWAY_BINARY + " " + args).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Record, AWindowedRunReplaysHeadlessToTheSameTrace) {
+  const std::string windowData = scenario::Scratch("rec-window");
+  const std::string replayData = scenario::Scratch("rec-replay");
+  fs::remove_all(windowData);
+  fs::remove_all(replayData);
+  {
+    auto prefs = fw::Preferences::Open(fw::PreferencesFileIn(windowData));
+    prefs->SetInt("Level", 2);
+    prefs->SetString("data_center", R"({"keys":["Money"],"values":[345]})");
+    ASSERT_TRUE(prefs->Flush().ok());
+  }
+  // Start, press to run, steer right and back, and let it run into the first wall line.
+  std::string steps = R"([{"frame": 10, "tap": "StartButton"}, {"frame": 60, "down": [270, 400]})";
+  for (int f = 62, x = 280; f < 92; ++f, x += 6)
+    steps +=
+        R"(, {"frame": )" + std::to_string(f) + R"(, "move": [)" + std::to_string(x) + ", 400]}";
+  steps += R"(, {"frame": 120, "move": [250, 400]}])";
+  const std::string script = scenario::Scratch("rec-script.json");
+  std::ofstream(script) << steps;
+  const std::string recorded = scenario::Scratch("rec-run.json");
+  const std::string windowTrace = scenario::Scratch("rec-window.jsonl");
+  const std::string replayTrace = scenario::Scratch("rec-replay.jsonl");
+  const std::string watch = std::string(" --watch '") + kWatch + "'";
+
+  // The window's GL and audio libraries keep memory to the end; their leaks are not the game's.
+  ASSERT_EQ(
+      Fuseway("--data-dir " + windowData + " --size 540x960 --frames 400 --input " + script +
+                  " --record " + recorded + " --trace " + windowTrace + watch + " 2>/dev/null",
+              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
+      0);
+  const std::string recording = Slurp(recorded);
+  ASSERT_NE(recording.find("\"control\":\"StartButton\""), std::string::npos)
+      << "the press on the start control is named: " << recording.substr(0, 400);
+  ASSERT_NE(recording.find("345"), std::string::npos) << "the store it started from";
+
+  ASSERT_EQ(Fuseway("--headless --data-dir " + replayData + " --input " + recorded + " --trace " +
+                    replayTrace + watch + " 2>/dev/null"),
+            0);
+  const std::string window = Slurp(windowTrace), replay = Slurp(replayTrace);
+  ASSERT_GT(window.size(), 1000u);
+  EXPECT_NE(window.find("\"gp\",\"value\":\"Play\""), std::string::npos) << "the run got going";
+  if (window != replay) {
+    std::istringstream a(window), b(replay);
+    std::string la, lb;
+    int line = 1;
+    while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
+    FAIL() << "the traces part at line " << line << ":\n  window: " << la << "\n  replay: " << lb;
+  }
+}
+
+}  // namespace
