@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/asset_watch.h"
 #include "app/check_command.h"
 #include "app/data_folder.h"
 #include "app/icon.h"
@@ -18,6 +19,7 @@
 #include "app/recording.h"
 #include "app/signals.h"
 #include "flow/auto_player.h"
+#include "flow/dev_mode.h"
 #include "flow/level_choice.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl/mixer_backend.h"
@@ -228,6 +230,10 @@ int main(int argc, char** argv) {
     const int levels = options.levels.value_or(options.headless && !options.frames ? 3 : 0);
     engine->AddModule(std::make_unique<AutoPlayer>(levels));
   }
+  // A designer's window reloads the level when its files change (F5 asks at once; in developer
+  // mode too).
+  if (!options.headless && (options.watchAssets || IsDevMode(*engine)))
+    engine->AddModule(std::make_unique<fw::app::AssetWatch>(options.watchAssets));
   // Last of the input sources, so it keeps what every other one queued.
   fw::app::InputRecorder* recorder = nullptr;
   if (!options.recordFile.empty())

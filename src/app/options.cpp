@@ -24,6 +24,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--seed", seed, "Seed of the random numbers (0 to 2^64-1)");
   cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
   cli.add_flag("--touch", o.touch, "The scripted pointer is a finger, not the mouse");
+  cli.add_flag("--watch-assets", o.watchAssets,
+               "In a window, reload the level when a file under assets/ changes (F5: now)");
   cli.add_flag("--dev", o.dev, "Developer mode: the play screen's test controls");
   cli.add_flag("--autoplay", o.autoplay,
                "The built-in autoplayer plays (the default headless without --input)");

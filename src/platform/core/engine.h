@@ -96,6 +96,9 @@ class Resources {
   /// The file for a resource path, or an error when the path leaves resources/.
   Status Locate(std::string_view path, std::string_view extension,
                 std::filesystem::path& out) const;
+  /// Reads every template from its file again at its next use (a designer edited them). The
+  /// templates loaded so far stay alive, unlisted, for what still refers to them.
+  void ForgetTemplates() { templates_.clear(); }
 
  private:
   friend class Engine;
