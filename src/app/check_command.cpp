@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "app/modules.h"
@@ -110,6 +111,7 @@ Played Play(const CheckOptions& o, int level) {
   const double frame = 1.0 / o.fps;
   const int64_t frames = static_cast<int64_t>(600.0 * o.fps);
   double started = -1;
+  std::set<const PickBomb*> picked;
   for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
     engine->RunFrame(frame);
     if (engine->dataError()) break;
@@ -118,13 +120,12 @@ Played Play(const CheckOptions& o, int level) {
     if (!runner) continue;
     if (started < 0 && runner->m_bIsMoveForward) started = engine->time().time;
     if (runner->m_bIsFeverModle) p.fever += engine->time().deltaTime;
-    // Picked bombs give up their trigger for good; the most at any time is what was collected
-    // (a fall drops the carried ones back on the road).
-    int picked = 0;
+    // A picked bomb gives up its trigger for good, and may be thrown (destroyed) later: each is
+    // counted the first frame it is seen picked. No pickup bomb is made during a run.
     if (const Transform* root = runner->transform().parent())
       for (const PickBomb* b : root->gameObject().GetComponentsInChildren<PickBomb>(true))
-        picked += b->m_collider && !b->m_collider->enabled();
-    p.bombs = std::max(p.bombs, picked);
+        if (b->m_collider && !b->m_collider->enabled()) picked.insert(b);
+    p.bombs = static_cast<int>(picked.size());
     if (player.wins() + player.losses() > 0 && !p.ended) {
       p.ended = true;
       p.won = player.wins() > 0;
