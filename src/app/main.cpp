@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
         code = 3;
         break;
       }
-      if (fixedStep && engine->time().frameCount >= options.screenshotFrame) {
+      if (!options.screenshot.empty() && engine->time().frameCount >= options.screenshotFrame) {
         const fw::RgbImage image = windowed.renderer->ReadPixels(engine->screen());
         if (fw::Status s = image.WritePng(options.screenshot); !s.ok()) {
           code = Fail(4, s.message());

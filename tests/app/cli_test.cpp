@@ -33,8 +33,8 @@ std::string Slurp(const std::string& path) {
 Outcome Fuseway(const std::string& args, const std::string& dataDir = "") {
   const std::string base = testing::TempDir() + "cli_" + std::to_string(::getpid());
   const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " +
-                          (dataDir.empty() ? base + "-data" : dataDir) + " " +
-                          args + " 2>" + base + ".err >" + base + ".out";
+                          (dataDir.empty() ? base + "-data" : dataDir) + " " + args + " 2>" + base +
+                          ".err >" + base + ".out";
   const int status = std::system(cmd.c_str());
   Outcome r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -219,6 +219,20 @@ TEST(Cli, TheTerminalShowsProblemsOnlyUnlessVerboseAndTheLogFileKeepsEveryLine) 
   }
   const Outcome bad = Fuseway("--assets " + kFixtures + " --scene Missing --frames 5");
   EXPECT_NE(bad.err.find("no file"), std::string::npos) << "errors still reach the terminal";
+}
+
+// A window stepping by a fixed 1/fps (as the browser test plays) runs its frames and exits 0; only
+// --screenshot ends a windowed run at the screenshot frame.
+TEST(Cli, AWindowWithAFixedStepPlaysItsFramesWithoutAScreenshot) {
+  const std::string base = testing::TempDir() + "cli_fixed_" + std::to_string(::getpid());
+  // The software GL driver's own allocations live to the process's end: no leak check here.
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                          std::string(FUSEWAY_BINARY) + " --data-dir " + base +
+                          "-data --size 270x480 --fixed-step --frames 5 2>" + base + ".err";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code, 0) << Slurp(base + ".err");
 }
 
 }  // namespace
