@@ -36,14 +36,22 @@ void ComponentList::Remove(Component& c) {
   slot = kNotListed;
   dirty_ = true;
   ++version_;
+  ++holes_;
   if (inPass_) {
     const auto from = arrivals_.begin() + static_cast<std::ptrdiff_t>(nextArrival_);
     arrivals_.erase(std::remove(from, arrivals_.end(), &c), arrivals_.end());
+  } else if (holes_ >= 64 && holes_ * 2 >= items_.size()) {
+    // A list that nobody reads (a type no lookup or pass asks for) is never put in order, and
+    // would keep a hole for every member it ever had: level after level, without end.
+    std::erase(items_, nullptr);
+    for (size_t i = 0; i < items_.size(); ++i) items_[i]->slots_[kind_] = static_cast<uint32_t>(i);
+    holes_ = 0;
   }
 }
 
 void ComponentList::Normalize() {
   assert(!inPass_ && "a frame pass cannot reorder the list it walks");
+  holes_ = 0;
   std::erase_if(items_, [this](Component* c) {
     if (!c) return true;
     if (!belongs_ || belongs_(*c)) return false;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/detail/component_index.h"
 #include "probe.h"
 #include "support/test_world.h"
 
@@ -310,6 +311,21 @@ const PassCase kPassCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Index, Pass, testing::ValuesIn(kPassCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A type that no lookup and no pass reads never has its lists put in order: level after level of
+// its components coming and going must not leave a place behind for each one.
+TEST(ComponentListPlaces, AListNobodyReadsKeepsNoPlaceForMembersThatAreGone) {
+  detail::ComponentList list(detail::kOfType, nullptr);
+  Box kept;
+  list.Add(kept);
+  for (int i = 0; i < 10000; ++i) {
+    auto gone = std::make_unique<Box>();
+    list.Add(*gone);
+    list.Remove(*gone);
+  }
+  EXPECT_LT(list.places(), 200u);
+  EXPECT_EQ(list.Ordered(), std::vector<Component*>{&kept});
+}
 
 }  // namespace
 }  // namespace fw::test

@@ -70,6 +70,8 @@ class ComponentList {
   }
   /// Changes whenever the membership may have changed.
   uint64_t version() const { return version_; }
+  /// Places taken, by members and by the holes destroyed members left.
+  size_t places() const { return items_.size(); }
   /// Visits the members in order, those placed before `limit` only, as the file's opening
   /// explains.
   template <class Visit>
@@ -88,6 +90,7 @@ class ComponentList {
   ListKind kind_;
   Belongs belongs_;
   std::vector<Component*> items_;  // nullptr where a member was destroyed
+  size_t holes_ = 0;               // how many of those
   bool unsorted_ = false;
   bool dirty_ = false;
   uint64_t version_ = 0;
