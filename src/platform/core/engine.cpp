@@ -273,6 +273,7 @@ Status Engine::BuildContents(GameObject& g) {
   if (!lazy.hasPosition) g.transform_.localPosition_ = from.localPosition_;
   if (!lazy.hasRotation) g.transform_.localRotation_ = from.localRotation_;
   if (!lazy.hasScale) g.transform_.localScale_ = from.localScale_;
+  ++g.transform_.version_;  // its pose may have been read before it was built
   RemapTable map{{original, &g}, {&from, &g.transform_}};
   std::vector<Component*> made;
   std::vector<std::unique_ptr<Component>> own;

@@ -87,6 +87,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
     auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    ++version_;
   }
   if (g.inScene_) {
     g.RefreshActiveInHierarchy();
@@ -145,13 +146,43 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
   return false;
 }
 
+const Transform::WorldPose& Transform::World() const {
+  WorldPose& w = world_;
+  if (parent_) {
+    const WorldPose& p = parent_->World();
+    if (w.version == version_ && w.parent == parent_ && w.parentSerial == p.serial) return w;
+    w.matrix = p.matrix * Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    w.rotation = (p.rotation * localRotation_).normalized();
+    w.scale = Vector3::Scale(p.scale, localScale_);
+    w.parentSerial = p.serial;
+  } else {
+    if (w.version == version_ && w.parent == nullptr) return w;
+    w.matrix = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    w.rotation = localRotation_;
+    w.scale = localScale_;
+  }
+  w.version = version_;
+  w.parent = parent_;
+  ++w.serial;
+  return w;
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
-  const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  return World().matrix;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  World();
+  WorldPose& w = world_;
+  if (w.inverseSerial != w.serial) {
+    w.inverse = w.matrix.inverse();
+    w.inverseSerial = w.serial;
+  }
+  return w.inverse;
 }
 
 Vector3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
+  return parent_ ? parent_->World().matrix.MultiplyPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -160,7 +191,7 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  return World().rotation;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -169,7 +200,7 @@ void Transform::SetRotation(Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  return World().scale;
 }
 
 void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {

@@ -118,7 +118,7 @@ class Transform final : public Object {
   void Translate(Vector3 offset, bool local = false);
 
   Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
   Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -131,6 +131,23 @@ class Transform final : public Object {
   explicit Transform(GameObject* owner) : owner_(owner) {}
   void DetachFromParent();
 
+  /// The world pose as last worked out, and what it was worked out from. It holds while this
+  /// transform's version and parent and the parent's own pose are what they were, so a read walks
+  /// up the chain comparing counters and recomputes only below what changed. The values are those
+  /// of the plain recursive formulas, computed in the same order.
+  struct WorldPose {
+    Matrix4x4 matrix;
+    Quaternion rotation;
+    Vector3 scale;
+    uint64_t version = UINT64_MAX;  // this transform's version it was made from
+    const Transform* parent = nullptr;
+    uint64_t parentSerial = 0;  // the parent's serial it was made from
+    uint64_t serial = 0;        // grows with each recomputation: the children's check
+    Matrix4x4 inverse;
+    uint64_t inverseSerial = 0;  // the serial the inverse belongs to (0: none yet)
+  };
+  const WorldPose& World() const;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -138,6 +155,7 @@ class Transform final : public Object {
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   uint64_t version_ = 0;
+  mutable WorldPose world_;
 };
 
 class GameObject final : public Object {
