@@ -3,6 +3,8 @@
 // as touching in this step, so a fast body cannot pass through a thin trigger between two steps.
 #include "platform/physics/detail/world.h"
 
+#include "platform/physics/detail/convert.h"
+
 namespace fw::detail {
 
 namespace {
@@ -10,10 +12,14 @@ namespace {
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   const btCollisionObject* self = nullptr;
   const btCollisionObject* selfBody = nullptr;
+  bool selfIsTrigger = false;
   std::vector<std::pair<const btCollisionObject*, int>> hits;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != self && o != selfBody && o->getUserPointer();
+    if (o == self || o == selfBody || !o->getUserPointer()) return false;
+    // Only trigger pairs come of a sweep: a solid's sweep needs only the triggers on its way (the
+    // narrow test against every solid it passes, shards against shards, is most of its cost).
+    return selfIsTrigger || (OwnerOf(o).collider && OwnerOf(o).collider->isTrigger);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -35,6 +41,7 @@ void PhysicsWorld::FindSweptPairs() {
     SweepCallback sweep;
     sweep.self = r->object.get();
     sweep.selfBody = r->body->body.get();
+    sweep.selfIsTrigger = r->isTrigger;
     world_.convexSweepTest(r->shape.get(), r->prevPose, pose, sweep, 0);
     for (auto [object, child] : sweep.hits)
       if (ColliderRec* o = Resolve(object, child)) {

@@ -1,7 +1,7 @@
 // Trigger pairs: every trigger is a ghost that follows its transform, and its broadphase
 // neighbours are the candidates. A neighbour counts when Bullet's contactPairTest finds the two
 // touching (distance <= 0). The test is the dear part of a step and its answer only changes when
-// either side moves, wakes or is rebuilt, so each ghost keeps what its last test of each
+// either side moves or is rebuilt, so each ghost keeps what its last test of each
 // neighbour found (a TouchMemo) and tests again only then.
 #include "platform/physics/detail/world.h"
 
@@ -78,20 +78,21 @@ void PhysicsWorld::FindTriggerPairs() {
     for (int i = 0; i < neighbours; ++i) {
       btCollisionObject* other = ghost->getOverlappingObject(i);
       const uint64_t stamp = StampOf(other);
-      // Bullet's box-box and similar tests find nothing between two sleeping objects (and ghosts
-      // always sleep), so whether each side is awake is an input of the test too.
-      const int awake = (ghost->isActive() ? 1 : 0) | (other->isActive() ? 2 : 0);
       TouchMemo& memo = Recall(*r, other, static_cast<size_t>(i));
-      if (!stamp || memo.otherStamp != stamp || memo.awake != awake ||
+      if (!stamp || memo.otherStamp != stamp ||
           !SameBits(memo.selfPose, ghost->getWorldTransform()) ||
           !SameBits(memo.otherPose, other->getWorldTransform())) {
         touch.touched.clear();
+        // Bullet's box-box and similar tests find nothing between two sleeping objects, and
+        // ghosts always sleep: the ghost takes the test awake, so a body that falls asleep inside
+        // a trigger is still inside it (and the answer does not depend on who is awake).
+        ghost->forceActivationState(ACTIVE_TAG);
         world_.contactPairTest(ghost, other, touch);
+        ghost->forceActivationState(ISLAND_SLEEPING);
         std::sort(touch.touched.begin(), touch.touched.end());
         touch.touched.erase(std::unique(touch.touched.begin(), touch.touched.end()),
                             touch.touched.end());
         memo.otherStamp = stamp;
-        memo.awake = awake;
         memo.selfPose = ghost->getWorldTransform();
         memo.otherPose = other->getWorldTransform();
         memo.touched = touch.touched;

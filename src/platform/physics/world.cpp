@@ -317,7 +317,7 @@ void PhysicsWorld::Attach(ColliderRec& r, BodyRec* body) {
   r.hasPrev = false;
   r.resync = true;  // the local pose below may come from a pose the step has not read
   if (body && !r.isTrigger) {
-    r.local = body->pose.inverse() * r.pose;
+    r.local = PoseInBody(*r.collider, body->rigidbody->transform(), r.key.scale);
     body->solids.push_back(&r);
     RebuildBody(*body);
   } else {
@@ -587,7 +587,7 @@ void PhysicsWorld::SyncIn() {
         world_.updateSingleAabb(r->object.get());
       }
     } else if (r->body) {
-      const btTransform local = r->body->pose.inverse() * r->pose;
+      const btTransform local = PoseInBody(c, r->body->rigidbody->transform(), scale);
       if (!SameTransform(local, r->local)) {
         r->local = local;
         RebuildBody(*r->body);

@@ -43,6 +43,19 @@ std::vector<ContactCase> ContactCases() {
   auto control = [](const std::string& fields) {
     return Obj("Control", {0, 0, 0}, R"({"type": "StepAction", "target": "Box", )" + fields + "}");
   };
+  // A crate at rest in a zone, soon asleep; `extra` adds objects.
+  auto asleepInZone = [&](const std::string& extra) {
+    return Obj("Ground", {0, -0.5f, 0}, R"({"type": "BoxCollider", "size": [10, 1, 10]})") + ", " +
+           Obj("Zone", {0, 0.5f, 0},
+               R"({"type": "BoxCollider", "size": [3, 3, 3], "isTrigger": true}, )" + kLog) +
+           ", " +
+           Obj("Body", {0, 0.5f, 0},
+               R"({"type": "BoxCollider", "center": [0, 0.25, 0]}, {"type": "Rigidbody"})") +
+           extra;
+  };
+  auto trigger = [](const std::string& fields) {
+    return Obj("Switch", {0, 0, 0}, R"({"type": "StepAction", "target": "Zone", )" + fields + "}");
+  };
   return {
       {"KinematicBodyThroughStaticTrigger",
        zone + ", " +
@@ -84,6 +97,16 @@ std::vector<ContactCase> ContactCases() {
                R"({"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}, )" + kLog),
        200,
        {}},  // steps filled in by the test from the fall
+      // Off its centre, the body's shape is a compound, and Bullet's tests of a compound's
+      // children find nothing between two sleeping objects (a trigger never moves by itself).
+      {"BodyFallingAsleepInsideTriggerStaysInside",
+       asleepInZone(""),
+       300,
+       {"1 Zone.TriggerEnter Body"}},
+      {"TriggerEnabledAroundASleepingBodyEnters",
+       asleepInZone(", " + trigger(R"("disableAt": 1, "enableAt": 250)")),
+       260,
+       {"250 Zone.TriggerEnter Body"}},
       {"ColliderDisabledInsideTriggerLeavesSilentlyAndReEnters",
        zone + ", " + box + ", " + control(R"("disableAt": 10, "enableAt": 20)"), 30, inside},
       {"ObjectDeactivatedInsideTriggerLeavesSilentlyAndReEnters",
@@ -119,6 +142,7 @@ TEST_P(Contacts, ReportExactEventsInExactSteps) {
         << "the ball rests on the ground";
   }
   EXPECT_EQ(ContactJournal(), expected);
+  if (w.Find("Body")) EXPECT_TRUE(Get<Rigidbody>("Body").IsSleeping()) << "at rest long enough";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Contacts,

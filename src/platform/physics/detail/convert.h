@@ -50,6 +50,21 @@ inline bool IsDynamic(const BodyRec* b) {
   return b && !b->kinematic;
 }
 
+/// The collider's pose in the body on `bodyObject` (its own object or an ancestor's), from the
+/// local poses in between: it stays bit for bit the same while the body moves, where one worked
+/// out from the two world poses would differ in its last bits at nearly every step.
+inline btTransform PoseInBody(const Collider& c, const Transform& bodyObject, Vector3 scale) {
+  Matrix4x4 below;  // the collider's object in the body's object, unscaled by the body
+  Quaternion turn = Quaternion::identity();
+  for (const Transform* t = &c.transform(); t && t != &bodyObject; t = t->parent()) {
+    below = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale()) * below;
+    turn = t->localRotation() * turn;
+  }
+  turn = turn.normalized();
+  const Vector3 origin = Vector3::Scale(bodyObject.lossyScale(), below.GetPosition());
+  return btTransform(Bt(turn), Bt(origin + turn * Vector3::Scale(scale, c.center)));
+}
+
 inline btTransform ColliderPose(const Collider& c, Vector3 scale) {
   const Transform& t = c.transform();
   const Quaternion q = t.rotation();

@@ -65,7 +65,6 @@ class Chain {
 struct TouchMemo {
   const btCollisionObject* other = nullptr;
   uint64_t otherStamp = 0;  // the neighbour's shape stamp then
-  int awake = -1;           // bit 0: the trigger was awake then, bit 1: the neighbour
   btTransform selfPose, otherPose;
   std::vector<int> touched;  // child indices of the neighbour, sorted, unique
   uint64_t usedInStep = 0;
