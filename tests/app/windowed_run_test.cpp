@@ -4,9 +4,6 @@
 // Escape again. Each frame is drawn, so the frame the player would see is the one tested.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 
 #include "app/modules.h"
 #include "data/g.h"
@@ -17,14 +14,7 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
-
-// Mesa and fontconfig keep caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libGLX_"
-         "mesa\nleak:libEGL_mesa\n"
-         "leak:libglapi\nleak:libdbus\nleak:libX11\nleak:kms_swrast_dri\nleak:libSDL2\nleak:"
-         "libEGL\nleak:libgbm\nleak:libGLESv2\n";
-}
+#include "support/offscreen_gl.h"
 
 namespace fw {
 namespace {
@@ -32,11 +22,7 @@ namespace {
 class WindowedRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                            "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL.so.1",
-                            "libEGL_mesa.so.0", "libGLESv2.so.2", "libgbm.so.1", "libglapi.so.0"})
-      dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    test::PrepareOffscreenGl();
     std::string error;
     window = Window::Open({540, 960, "windowed run test", 60.0}, error);
     if (window) renderer = GlRenderer::Create(error);

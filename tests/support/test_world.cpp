@@ -49,6 +49,22 @@ void TestWorld::Run(int frames, double fps) {
   for (int i = 0; i < frames; ++i) engine_->RunFrame(1.0 / fps);
 }
 
+GameObject& TestWorld::CanvasObject(const std::string& path) {
+  GameObject* canvas = Find("Canvas");
+  Transform* t = canvas ? canvas->transform().Find(path) : nullptr;
+  if (!t) throw std::runtime_error("no object Canvas/" + path);
+  return t->gameObject();
+}
+
+void TestWorld::Tap(GameObject& target) {
+  const auto at = engine_->ScreenCenterOf(target);
+  ASSERT_TRUE(at) << target.name << " is not on screen";
+  engine_->input().Queue({PointerEvent::Kind::MouseDown, *at});
+  Run(1);
+  engine_->input().Queue({PointerEvent::Kind::MouseUp, *at});
+  Run(1);
+}
+
 LogCapture::LogCapture() {
   Log::SetQuiet(true);
   sink_ = Log::AddSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });

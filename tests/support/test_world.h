@@ -36,6 +36,10 @@ class TestWorld {
   void Run(int frames, double fps = 60.0);
   /// The first active object of that name, or nullptr.
   GameObject* Find(std::string_view name) { return engine_->Find(name); }
+  /// The object at `path` below the active "Canvas"; throws naming the path when there is none.
+  GameObject& CanvasObject(const std::string& path);
+  /// Press and release over the object's centre on screen, a frame apart, as a finger would.
+  void Tap(GameObject& target);
 
  private:
   std::filesystem::path dir_;

@@ -66,22 +66,9 @@ class PlayScreens : public testing::Test {
     loads = 0;
   }
   fw::Preferences& prefs() { return Prefs(w.engine()); }
-  fw::GameObject& Obj(const std::string& path) {
-    fw::GameObject* canvas = w.Find("Canvas");
-    fw::Transform* t = canvas ? canvas->transform().Find(path) : nullptr;
-    if (!t) throw std::runtime_error("no object Canvas/" + path);
-    return t->gameObject();
-  }
+  fw::GameObject& Obj(const std::string& path) { return w.CanvasObject(path); }
   bool Shown(const std::string& path) { return Obj(path).activeInHierarchy(); }
-  /// Press and release over the element's centre, a frame apart, as a finger would.
-  void Tap(const std::string& path) {
-    const auto at = w.engine().ScreenCenterOf(Obj(path));
-    ASSERT_TRUE(at) << path;
-    w.engine().input().Queue({fw::PointerEvent::Kind::MouseDown, *at});
-    w.Run(1);
-    w.engine().input().Queue({fw::PointerEvent::Kind::MouseUp, *at});
-    w.Run(1);
-  }
+  void Tap(const std::string& path) { w.Tap(Obj(path)); }
   /// Tap sounds heard so far (one-shots and delayed starts of the tap clip).
   int Taps() const {
     int n = 0;

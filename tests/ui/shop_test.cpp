@@ -35,19 +35,8 @@ class Shop : public testing::Test {
     ASSERT_TRUE(w.Load("ShopScene").ok());
     w.Run(1);
   }
-  fw::GameObject& Obj(const std::string& path) {
-    fw::Transform* t = w.Find("Canvas")->transform().Find(path);
-    if (!t) throw std::runtime_error("no object Canvas/" + path);
-    return t->gameObject();
-  }
-  void Tap(const std::string& path) {
-    const auto at = w.engine().ScreenCenterOf(Obj(path));
-    ASSERT_TRUE(at) << path;
-    w.engine().input().Queue({fw::PointerEvent::Kind::MouseDown, *at});
-    w.Run(1);
-    w.engine().input().Queue({fw::PointerEvent::Kind::MouseUp, *at});
-    w.Run(1);
-  }
+  fw::GameObject& Obj(const std::string& path) { return w.CanvasObject(path); }
+  void Tap(const std::string& path) { w.Tap(Obj(path)); }
   std::string Saved() { return Prefs(w.engine()).GetString(G::DATA_CENTER, ""); }
   fw::Color RunnerShirt() {
     auto* r = w.engine().FindObjectOfType<CharacterControl>();
