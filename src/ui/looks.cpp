@@ -1,7 +1,8 @@
 #include "ui/looks.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
+#include <vector>
 
 #include "data/g.h"
 #include "platform/render/render.h"
@@ -62,37 +63,42 @@ Choice Choose(fw::Engine& engine, Kind kind, int index, int& missing) {
 
 namespace {
 
-void Paint(fw::GameObject& root, std::initializer_list<const char*> parts, fw::Color c) {
-  for (const char* name : parts)
-    if (fw::Transform* t = root.transform().Find(name))
-      if (auto* r = t->gameObject().GetComponent<fw::MeshRenderer>())
-        r->material().SetColor(fw::Material::kBaseColor, c);
+/// The parts painted in a look's main, second and third colour.
+using Parts = std::array<std::vector<const char*>, 3>;
+
+const Parts kRunnerParts = {{
+    {"Hips/Torso/TorsoMesh", "Hips/Torso/ArmL/ArmLMesh", "Hips/Torso/ArmR/ArmRMesh"},
+    {"Hips/HipsMesh", "Hips/LegL/LegLMesh", "Hips/LegR/LegRMesh"},
+    {"Hips/Torso/Head/Cap", "Hips/Torso/Head/Visor"},
+}};
+const Parts kBombParts = {{
+    {"Model/Shell", "Model/Body/Shell"},
+    {"Model/Band", "Model/Body/Band"},
+    {"Model/Spark", "Model/Body/Spark"},
+}};
+
+/// Paints `root` in the look `show` of its kind (-1: the worn one); returns whether it now wears
+/// a painted look.
+bool Wear(fw::GameObject& root, looks::Kind kind, int show, bool painted, const Parts& parts) {
+  const int index = show >= 0 ? show : looks::Selected(kind);
+  // The free look is the model as built: nothing to paint, and no material of its own.
+  if (index == 0 && !painted) return false;
+  const looks::Look& l = looks::At(kind, index);
+  const fw::Color colours[3] = {l.main, l.second, l.third};
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (const char* name : parts[i])
+      if (fw::Transform* t = root.transform().Find(name))
+        if (auto* r = t->gameObject().GetComponent<fw::MeshRenderer>())
+          r->material().SetColor(fw::Material::kBaseColor, colours[i]);
+  return true;
 }
 
 }  // namespace
 
 void RunnerSkin::Apply() {
-  using looks::Kind;
-  const int index = show >= 0 ? show : looks::Selected(Kind::Runner);
-  // The free look is the model as built: nothing to paint, and no material of its own.
-  if (index == 0 && !painted_) return;
-  painted_ = true;
-  const looks::Look& l = looks::At(Kind::Runner, index);
-  fw::GameObject& g = gameObject();
-  Paint(g, {"Hips/Torso/TorsoMesh", "Hips/Torso/ArmL/ArmLMesh", "Hips/Torso/ArmR/ArmRMesh"},
-        l.main);
-  Paint(g, {"Hips/HipsMesh", "Hips/LegL/LegLMesh", "Hips/LegR/LegRMesh"}, l.second);
-  Paint(g, {"Hips/Torso/Head/Cap", "Hips/Torso/Head/Visor"}, l.third);
+  painted_ = Wear(gameObject(), looks::Kind::Runner, show, painted_, kRunnerParts);
 }
 
 void BombSkin::Apply() {
-  using looks::Kind;
-  const int index = show >= 0 ? show : looks::Selected(Kind::Bomb);
-  if (index == 0 && !painted_) return;
-  painted_ = true;
-  const looks::Look& l = looks::At(Kind::Bomb, index);
-  fw::GameObject& g = gameObject();
-  Paint(g, {"Model/Shell", "Model/Body/Shell"}, l.main);
-  Paint(g, {"Model/Band", "Model/Body/Band"}, l.second);
-  Paint(g, {"Model/Spark", "Model/Body/Spark"}, l.third);
+  painted_ = Wear(gameObject(), looks::Kind::Bomb, show, painted_, kBombParts);
 }
