@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/core/reflect.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ struct Outcome {
   std::string err, out;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fw::test::Slurp;
 
 // A data folder per test process unless given: one folder is held by one running copy at a time.
 Outcome Fuseway(const std::string& args, const std::string& dataDir = "") {

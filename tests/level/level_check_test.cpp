@@ -9,6 +9,7 @@
 
 #include "app/check_command.h"
 #include "platform/core/log.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ struct Fault {
   std::string says;     // ... and says this
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fw::test::Slurp;
 
 class CheckedAssets {
  public:

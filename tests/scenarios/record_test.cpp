@@ -9,6 +9,7 @@
 
 #include "platform/storage/storage.h"
 #include "scenario.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ constexpr const char* kWatch =
     "GameManager.gp,GameManager.curLevel,Character.position,CameraRig.position,Main Camera.euler,"
     "CharacterControl.m_iCollectBombCount,Text.text";
 
-std::string Slurp(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fw::test::Slurp;
 
 int Fuseway(const std::string& args, const std::string& env = "") {
   const int status = std::system((env + " " + FUSEWAY_BINARY + " " + args).c_str());

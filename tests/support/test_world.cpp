@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace fw::test {
@@ -63,6 +64,13 @@ void TestWorld::Tap(GameObject& target) {
   Run(1);
   engine_->input().Queue({PointerEvent::Kind::MouseUp, *at});
   Run(1);
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 LogCapture::LogCapture() {

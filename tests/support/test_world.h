@@ -47,6 +47,9 @@ class TestWorld {
   std::unique_ptr<Engine> engine_;
 };
 
+/// The file's whole content; empty when it cannot be read.
+std::string Slurp(const std::filesystem::path& file);
+
 /// Captures log lines while alive (and keeps them off standard error).
 class LogCapture {
  public:

@@ -9,17 +9,13 @@
 #include <sstream>
 
 #include "platform/core/reflect.h"
+#include "support/test_world.h"
 
 namespace {
 
 const std::string kFixtures = std::string(FUSEWAY_TESTS_DIR) + "/platform/storage/fixtures";
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fw::test::Slurp;
 
 struct Outcome {
   int code = -1;
