@@ -453,7 +453,8 @@ bool Preferences::HasKey(std::string_view key) const {
 
 Json Preferences::Snapshot() const {
   Json out = Json::object();
-  for (const auto& [key, value] : values_) std::visit([&](const auto& v) { out[key] = v; }, value);
+  for (const auto& entry : values_)
+    std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
   return out;
 }
 
