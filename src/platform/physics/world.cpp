@@ -546,104 +546,122 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::SyncIn() {
   // Bodies' poses first: their colliders' places in them depend on them.
+  for (BodyRec* b : bodyOrder_) ReadBodyPose(*b);
+  for (ColliderRec* r : colliderOrder_) SyncCollider(*r);
   for (BodyRec* b : bodyOrder_) {
-    Rigidbody& rb = *b->rigidbody;
-    Transform& t = rb.transform();
-    if (rb.movePosition_) t.SetPosition(*rb.movePosition_);
-    if (rb.moveRotation_) t.SetRotation(*rb.moveRotation_);
-    if (!b->poseChain.Unchanged(t)) {
-      b->pose = PoseOf(t);
-      b->poseChain.Take(t);
-    }
-  }
-  for (ColliderRec* r : colliderOrder_) {
-    Collider& c = *r->collider;
-    // Nothing it is built or placed from changed since the last read: reading again would find
-    // the same shape, body and pose, and change nothing.
-    if (!r->resync && c.isTrigger == r->isTrigger && c.center == r->center &&
-        SameShape(c, r->key) && r->chain.Unchanged(c.transform()))
-      continue;
-    r->resync = false;
-    const Vector3 scale = c.transform().lossyScale();
-    const ShapeKey key = KeyOf(c, scale);
-    r->pose = ColliderPose(c, scale);
-    r->chain.Take(c.transform());
-    r->center = c.center;
-    BodyRec* body = NearestBody(c.gameObject());
-    const bool reshape = !(key == r->key);
-    if (reshape) {
-      // The old shape may be referenced by a body or an object: take it out of both first.
-      Detach(*r);
-      BuildShape(*r, key);
-    }
-    if (reshape || body != r->body || c.isTrigger != r->isTrigger) {
-      r->isTrigger = c.isTrigger;
-      Attach(*r, body);
-      continue;
-    }
-    if (r->object) {
-      if (!SameTransform(r->object->getWorldTransform(), r->pose)) {
-        r->object->setWorldTransform(r->pose);
-        world_.updateSingleAabb(r->object.get());
-      }
-    } else if (r->body) {
-      const btTransform local = PoseInBody(c, r->body->rigidbody->transform(), scale);
-      if (!SameTransform(local, r->local)) {
-        r->local = local;
-        RebuildBody(*r->body);
-      }
-      if (!Comparable(r->local)) r->resync = true;
-    }
-    if (!Comparable(r->pose)) r->resync = true;
-  }
-  for (BodyRec* b : bodyOrder_) {
-    Rigidbody& rb = *b->rigidbody;
     ApplyBodyProperties(*b);
-    btRigidBody& body = *b->body;
-    const Transform& t = rb.transform();
-    if (b->kinematic) {
-      body.setWorldTransform(b->pose);
-    } else {
-      // The chain says whether anyone wrote the transform since the last write-back; the values
-      // say whether the write moved it.
-      const bool moved =
-          !b->written || rb.movePosition_ || rb.moveRotation_ ||
-          ((!b->writtenChain.Unchanged(t) || !(b->writtenPosition == b->writtenPosition &&
-                                               b->writtenRotation == b->writtenRotation)) &&
-           (t.position() != b->writtenPosition || t.rotation() != b->writtenRotation));
-      if (moved) {
-        body.setWorldTransform(b->pose);
-        body.setInterpolationWorldTransform(b->pose);
-        body.activate(true);
-      }
-      const btVector3 lin = body.getLinearFactor();
-      Vector3 v = Vector3::Scale(rb.velocity, Fw(lin));
-      Vector3 w = rb.angularVelocity;
-      const float inv = 1.0f / b->mass;
-      v += Vector3::Scale(rb.impulse_ * inv + rb.velocityChange_, Fw(lin));
-      const btVector3 invInertiaTimesImpulse =
-          body.getInvInertiaTensorWorld() * Bt(rb.angularImpulse_);
-      w += Fw(invInertiaTimesImpulse) + rb.angularVelocityChange_;
-      w = Vector3::Scale(w, Fw(body.getAngularFactor()));
-      if (v != b->writtenVelocity || w != b->writtenAngularVelocity) body.activate(true);
-      body.setLinearVelocity(Bt(v));
-      body.setAngularVelocity(Bt(w));
-      const Vector3 force = rb.force_ + rb.acceleration_ * b->mass;
-      if (force != Vector3::zero()) {
-        body.applyCentralForce(Bt(force));
-        body.activate(true);
-      }
-      const btVector3 torque = Bt(rb.torque_);
-      if (!torque.isZero()) {
-        body.applyTorque(torque);
-        body.activate(true);
-      }
-    }
-    rb.movePosition_.reset();
-    rb.moveRotation_.reset();
-    rb.force_ = rb.acceleration_ = rb.impulse_ = rb.velocityChange_ = Vector3::zero();
-    rb.torque_ = rb.angularImpulse_ = rb.angularVelocityChange_ = Vector3::zero();
+    if (b->kinematic)
+      b->body->setWorldTransform(b->pose);
+    else
+      PushMotion(*b);
+    ClearQueuedMotion(*b->rigidbody);
   }
+}
+
+void PhysicsWorld::ReadBodyPose(BodyRec& b) {
+  Rigidbody& rb = *b.rigidbody;
+  Transform& t = rb.transform();
+  if (rb.movePosition_) t.SetPosition(*rb.movePosition_);
+  if (rb.moveRotation_) t.SetRotation(*rb.moveRotation_);
+  if (!b.poseChain.Unchanged(t)) {
+    b.pose = PoseOf(t);
+    b.poseChain.Take(t);
+  }
+}
+
+void PhysicsWorld::SyncCollider(ColliderRec& r) {
+  Collider& c = *r.collider;
+  // Nothing it is built or placed from changed since the last read: reading again would find
+  // the same shape, body and pose, and change nothing.
+  if (!r.resync && c.isTrigger == r.isTrigger && c.center == r.center && SameShape(c, r.key) &&
+      r.chain.Unchanged(c.transform()))
+    return;
+  r.resync = false;
+  const Vector3 scale = c.transform().lossyScale();
+  const ShapeKey key = KeyOf(c, scale);
+  r.pose = ColliderPose(c, scale);
+  r.chain.Take(c.transform());
+  r.center = c.center;
+  BodyRec* body = NearestBody(c.gameObject());
+  const bool reshape = !(key == r.key);
+  if (reshape) {
+    // The old shape may be referenced by a body or an object: take it out of both first.
+    Detach(r);
+    BuildShape(r, key);
+  }
+  if (reshape || body != r.body || c.isTrigger != r.isTrigger) {
+    r.isTrigger = c.isTrigger;
+    Attach(r, body);
+    return;
+  }
+  MoveCollider(r, scale);
+}
+
+void PhysicsWorld::MoveCollider(ColliderRec& r, Vector3 scale) {
+  const Collider& c = *r.collider;
+  if (r.object) {
+    if (!SameTransform(r.object->getWorldTransform(), r.pose)) {
+      r.object->setWorldTransform(r.pose);
+      world_.updateSingleAabb(r.object.get());
+    }
+  } else if (r.body) {
+    const btTransform local = PoseInBody(c, r.body->rigidbody->transform(), scale);
+    if (!SameTransform(local, r.local)) {
+      r.local = local;
+      RebuildBody(*r.body);
+    }
+    if (!Comparable(r.local)) r.resync = true;
+  }
+  if (!Comparable(r.pose)) r.resync = true;
+}
+
+bool PhysicsWorld::MovedSinceWriteBack(const BodyRec& b) {
+  const Rigidbody& rb = *b.rigidbody;
+  const Transform& t = rb.transform();
+  // The chain says whether anyone wrote the transform since the last write-back; the values
+  // say whether the write moved it.
+  return !b.written || rb.movePosition_ || rb.moveRotation_ ||
+         ((!b.writtenChain.Unchanged(t) ||
+           !(b.writtenPosition == b.writtenPosition && b.writtenRotation == b.writtenRotation)) &&
+          (t.position() != b.writtenPosition || t.rotation() != b.writtenRotation));
+}
+
+void PhysicsWorld::PushMotion(BodyRec& b) {
+  const Rigidbody& rb = *b.rigidbody;
+  btRigidBody& body = *b.body;
+  if (MovedSinceWriteBack(b)) {
+    body.setWorldTransform(b.pose);
+    body.setInterpolationWorldTransform(b.pose);
+    body.activate(true);
+  }
+  const btVector3 lin = body.getLinearFactor();
+  Vector3 v = Vector3::Scale(rb.velocity, Fw(lin));
+  Vector3 w = rb.angularVelocity;
+  const float inv = 1.0f / b.mass;
+  v += Vector3::Scale(rb.impulse_ * inv + rb.velocityChange_, Fw(lin));
+  const btVector3 invInertiaTimesImpulse = body.getInvInertiaTensorWorld() * Bt(rb.angularImpulse_);
+  w += Fw(invInertiaTimesImpulse) + rb.angularVelocityChange_;
+  w = Vector3::Scale(w, Fw(body.getAngularFactor()));
+  if (v != b.writtenVelocity || w != b.writtenAngularVelocity) body.activate(true);
+  body.setLinearVelocity(Bt(v));
+  body.setAngularVelocity(Bt(w));
+  const Vector3 force = rb.force_ + rb.acceleration_ * b.mass;
+  if (force != Vector3::zero()) {
+    body.applyCentralForce(Bt(force));
+    body.activate(true);
+  }
+  const btVector3 torque = Bt(rb.torque_);
+  if (!torque.isZero()) {
+    body.applyTorque(torque);
+    body.activate(true);
+  }
+}
+
+void PhysicsWorld::ClearQueuedMotion(Rigidbody& rb) {
+  rb.movePosition_.reset();
+  rb.moveRotation_.reset();
+  rb.force_ = rb.acceleration_ = rb.impulse_ = rb.velocityChange_ = Vector3::zero();
+  rb.torque_ = rb.angularImpulse_ = rb.angularVelocityChange_ = Vector3::zero();
 }
 
 void PhysicsWorld::WriteBack() {

@@ -253,6 +253,130 @@ struct Frustum {
   }
 };
 
+/// Where the frame is seen from: the frustum items are culled by and the way depth is measured.
+struct Viewpoint {
+  Frustum frustum;
+  Vector3 forward = Vector3::forward();
+};
+
+void ClearFrame(FrameView& out) {
+  out.opaque.clear();
+  out.transparent.clear();
+  out.shadows.clear();
+  out.lines.clear();
+  out.keepAlive.clear();
+}
+
+void ReadLook(Engine& engine, FrameView& out) {
+  if (auto* settings = engine.FindObjectOfType<RenderSettings>())
+    out.look = *settings;
+  else
+    out.look = SceneLook{};
+  if (auto* light = engine.FindObjectOfType<Light>(); light && light->isActiveAndEnabled()) {
+    out.lightDirection = light->transform().forward();
+    out.lightColor = light->color * light->intensity;
+  } else {
+    out.lightDirection = Vector3(0.35f, -1.0f, 0.55f).normalized();
+    out.lightColor = Color::white();
+  }
+}
+
+/// Fills the frame's camera fields; the look must be read first (the fog bounds the frustum).
+Viewpoint ReadCamera(const Camera* cam, FrameView& out) {
+  out.hasCamera = cam != nullptr;
+  Viewpoint at;
+  if (!cam) return at;
+  Frustum& fr = at.frustum;
+  out.view = cam->worldToCameraMatrix();
+  out.projection = cam->projectionMatrix();
+  out.cameraPosition = cam->transform().position();
+  at.forward = cam->transform().forward();
+  fr.view = out.view;
+  fr.ty = std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
+  fr.tx = fr.ty * cam->aspect();
+  fr.sx = std::sqrt(1 + fr.tx * fr.tx);
+  fr.sy = std::sqrt(1 + fr.ty * fr.ty);
+  fr.n = cam->nearClipPlane;
+  fr.f = cam->farClipPlane;
+  // Fogged away entirely only where fog and sky meet in one colour.
+  if (out.look.fogEnd > out.look.fogStart && out.look.fogColor == out.look.skyHorizon)
+    fr.fogEnd = out.look.fogEnd;
+  return at;
+}
+
+/// The renderer's blob shadow on the shadow plane, when it is close enough above it to cast one.
+void AddBlobShadow(const MeshRenderer& r, const Mesh& mesh, Vector3 centre, FrameView& out) {
+  const float height = centre.y - out.look.shadowHeight;
+  const float fade = Mathf::Clamp01(1.0f - height / 6.0f);
+  const Vector3 ext =
+      Vector3::Scale(mesh.boundsMax() - mesh.boundsMin(), r.transform().lossyScale());
+  if (fade > 0 && height > -0.5f)
+    out.shadows.push_back({Vector3(centre.x, out.look.shadowHeight + 0.01f, centre.z),
+                           0.6f * std::max(ext.x, ext.z) * (0.8f + 0.2f * fade),
+                           out.look.shadowStrength * fade});
+}
+
+void CollectRenderers(Engine& engine, const Viewpoint& at, FrameView& out) {
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const auto& mesh = r->mesh.mesh;
+    if (!out.hasCamera || !mesh || !mesh->valid()) continue;
+    DrawItem item;
+    item.model = r->transform().localToWorldMatrix();
+    const Vector3 localCentre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+    const Vector3 centre = item.model.MultiplyPoint(localCentre);
+    const float scale = MaxScale(item.model);
+    if (scale <= 0) continue;  // scaled to nothing: neither the mesh nor its shadow
+    const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * scale;
+    if (r->blobShadow) AddBlobShadow(*r, *mesh, centre, out);
+    if (!at.frustum.Sees(centre, radius)) continue;
+    const Material& m = *r->sharedMaterial();
+    item.mesh = mesh.get();
+    item.color = m.color();
+    item.emission = m.GetColor(Material::kEmissionColor);
+    item.unlit = m.unlit;
+    item.depth = Vector3::Dot(centre - out.cameraPosition, at.forward);
+    if (item.color.a <= 0.0f && !m.blended()) continue;
+    (m.blended() ? out.transparent : out.opaque).push_back(item);
+    out.keepAlive.push_back(mesh);
+  }
+}
+
+void CollectBursts(Engine& engine, const Viewpoint& at, FrameView& out) {
+  for (Burst* b : engine.FindObjectsOfType<Burst>()) {
+    if (!b->isActiveAndEnabled() || !out.hasCamera || !b->mesh.mesh || !b->mesh.mesh->valid())
+      continue;
+    out.keepAlive.push_back(b->mesh.mesh);
+    for (const Burst::Piece& p : b->pieces()) {
+      const float life = b->lifetime > 0 ? Mathf::Clamp01(p.age / b->lifetime) : 1.0f;
+      const float s = b->size * p.scale * (1.0f - life * life);
+      if (s <= 0 || !at.frustum.Sees(p.position, s)) continue;
+      DrawItem item;
+      item.mesh = b->mesh.mesh.get();
+      item.model = Matrix4x4::TRS(p.position, Quaternion::AngleAxis(p.spin * p.age, p.spinAxis),
+                                  Vector3::one() * s);
+      item.color = b->ColorAt(p.age);
+      item.emission = item.color * 0.35f;
+      item.emission.a = 1;
+      item.depth = Vector3::Dot(p.position - out.cameraPosition, at.forward);
+      (item.color.a < 0.999f ? out.transparent : out.opaque).push_back(item);
+    }
+  }
+}
+
+void SortForDrawing(FrameView& out) {
+  // Front to back, then each mesh's run where its nearest item falls.
+  std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+  std::unordered_map<const Mesh*, size_t> runOf;
+  for (const DrawItem& it : out.opaque) runOf.try_emplace(it.mesh, runOf.size());
+  std::stable_sort(out.opaque.begin(), out.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    return runOf[a.mesh] < runOf[b.mesh];
+  });
+  std::stable_sort(out.transparent.begin(), out.transparent.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+}
+
 }  // namespace
 
 void RenderModule::SyncRenderers(Engine& engine) {
@@ -266,107 +390,12 @@ void RenderModule::Collect(Engine& engine, FrameView& out) const {
 }
 
 void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
-  out.opaque.clear();
-  out.transparent.clear();
-  out.shadows.clear();
-  out.lines.clear();
-  out.keepAlive.clear();
-
-  if (auto* settings = engine.FindObjectOfType<RenderSettings>())
-    out.look = *settings;
-  else
-    out.look = SceneLook{};
-  if (auto* light = engine.FindObjectOfType<Light>(); light && light->isActiveAndEnabled()) {
-    out.lightDirection = light->transform().forward();
-    out.lightColor = light->color * light->intensity;
-  } else {
-    out.lightDirection = Vector3(0.35f, -1.0f, 0.55f).normalized();
-    out.lightColor = Color::white();
-  }
-
-  Camera* cam = Camera::main(engine);
-  out.hasCamera = cam != nullptr;
-  Frustum fr;
-  Vector3 camForward = Vector3::forward();
-  if (cam) {
-    out.view = cam->worldToCameraMatrix();
-    out.projection = cam->projectionMatrix();
-    out.cameraPosition = cam->transform().position();
-    camForward = cam->transform().forward();
-    fr.view = out.view;
-    fr.ty = std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
-    fr.tx = fr.ty * cam->aspect();
-    fr.sx = std::sqrt(1 + fr.tx * fr.tx);
-    fr.sy = std::sqrt(1 + fr.ty * fr.ty);
-    fr.n = cam->nearClipPlane;
-    fr.f = cam->farClipPlane;
-    // Fogged away entirely only where fog and sky meet in one colour.
-    if (out.look.fogEnd > out.look.fogStart && out.look.fogColor == out.look.skyHorizon)
-      fr.fogEnd = out.look.fogEnd;
-  }
-
-  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->isActiveAndEnabled()) continue;
-    const auto& mesh = r->mesh.mesh;
-    if (!cam || !mesh || !mesh->valid()) continue;
-    DrawItem item;
-    item.model = r->transform().localToWorldMatrix();
-    const Vector3 localCentre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
-    const Vector3 centre = item.model.MultiplyPoint(localCentre);
-    const float scale = MaxScale(item.model);
-    if (scale <= 0) continue;  // scaled to nothing: neither the mesh nor its shadow
-    const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * scale;
-    if (r->blobShadow) {
-      const float height = centre.y - out.look.shadowHeight;
-      const float fade = Mathf::Clamp01(1.0f - height / 6.0f);
-      const Vector3 ext =
-          Vector3::Scale(mesh->boundsMax() - mesh->boundsMin(), r->transform().lossyScale());
-      if (fade > 0 && height > -0.5f)
-        out.shadows.push_back({Vector3(centre.x, out.look.shadowHeight + 0.01f, centre.z),
-                               0.6f * std::max(ext.x, ext.z) * (0.8f + 0.2f * fade),
-                               out.look.shadowStrength * fade});
-    }
-    if (!fr.Sees(centre, radius)) continue;
-    const Material& m = *r->sharedMaterial();
-    item.mesh = mesh.get();
-    item.color = m.color();
-    item.emission = m.GetColor(Material::kEmissionColor);
-    item.unlit = m.unlit;
-    item.depth = Vector3::Dot(centre - out.cameraPosition, camForward);
-    if (item.color.a <= 0.0f && !m.blended()) continue;
-    (m.blended() ? out.transparent : out.opaque).push_back(item);
-    out.keepAlive.push_back(mesh);
-  }
-
-  for (Burst* b : engine.FindObjectsOfType<Burst>()) {
-    if (!b->isActiveAndEnabled() || !cam || !b->mesh.mesh || !b->mesh.mesh->valid()) continue;
-    out.keepAlive.push_back(b->mesh.mesh);
-    for (const Burst::Piece& p : b->pieces()) {
-      const float life = b->lifetime > 0 ? Mathf::Clamp01(p.age / b->lifetime) : 1.0f;
-      const float s = b->size * p.scale * (1.0f - life * life);
-      if (s <= 0 || !fr.Sees(p.position, s)) continue;
-      DrawItem item;
-      item.mesh = b->mesh.mesh.get();
-      item.model = Matrix4x4::TRS(p.position, Quaternion::AngleAxis(p.spin * p.age, p.spinAxis),
-                                  Vector3::one() * s);
-      item.color = b->ColorAt(p.age);
-      item.emission = item.color * 0.35f;
-      item.emission.a = 1;
-      item.depth = Vector3::Dot(p.position - out.cameraPosition, camForward);
-      (item.color.a < 0.999f ? out.transparent : out.opaque).push_back(item);
-    }
-  }
-
-  // Front to back, then each mesh's run where its nearest item falls.
-  std::stable_sort(out.opaque.begin(), out.opaque.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
-  std::unordered_map<const Mesh*, size_t> runOf;
-  for (const DrawItem& it : out.opaque) runOf.try_emplace(it.mesh, runOf.size());
-  std::stable_sort(out.opaque.begin(), out.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
-    return runOf[a.mesh] < runOf[b.mesh];
-  });
-  std::stable_sort(out.transparent.begin(), out.transparent.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  ClearFrame(out);
+  ReadLook(engine, out);
+  const Viewpoint at = ReadCamera(Camera::main(engine), out);
+  CollectRenderers(engine, at, out);
+  CollectBursts(engine, at, out);
+  SortForDrawing(out);
   if (engine.debugView()) {
     DebugLineList lines(out.lines);
     engine.DrawDebug(lines);

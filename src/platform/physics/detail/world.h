@@ -200,7 +200,18 @@ class PhysicsWorld {
     const Sighting* only = nullptr;  // its first sighting
   };
 
+  /// Step 1: what the scene changed since the last step, into Bullet. In this order: bodies'
+  /// poses, then colliders (placed in their bodies), then bodies' properties and motion.
   void SyncIn();
+  void ReadBodyPose(BodyRec& b);
+  void SyncCollider(ColliderRec& r);
+  /// A collider whose shape, body and kind stayed: only its pose may have changed.
+  void MoveCollider(ColliderRec& r, Vector3 scale);
+  static bool MovedSinceWriteBack(const BodyRec& b);
+  /// A dynamic body's velocities, forces and any move made by the scene, into Bullet.
+  void PushMotion(BodyRec& b);
+  /// The moves, forces and impulses queued on the body are spent by the step.
+  static void ClearQueuedMotion(Rigidbody& rb);
   void WriteBack();
   /// Step 4's search, in this order: triggers placed and the broadphase brought up to date,
   /// then the pairs each kind of search sees, merged into `out`.

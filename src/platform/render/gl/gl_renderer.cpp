@@ -372,6 +372,9 @@ enum LitUniform {
 enum SkyUniform { kSkyInvViewProj, kSkyCameraPos, kSkyTop, kSkyHorizon, kSkyBelow };
 enum UiUniform { kUiScreen, kUiTexture };
 
+/// The frame's meshes by address, which is how a draw item names its mesh.
+using MeshesAlive = std::unordered_map<const Mesh*, std::shared_ptr<const Mesh>>;
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -450,8 +453,7 @@ struct GlRenderer::Impl {
   }
 
   /// Draws items (already ordered) in runs of one mesh, one instanced call per run.
-  int DrawItems(const std::vector<DrawItem>& items,
-                const std::unordered_map<const Mesh*, std::shared_ptr<const Mesh>>& alive) {
+  int DrawItems(const std::vector<DrawItem>& items, const MeshesAlive& alive) {
     if (items.empty()) return 0;
     scratch.clear();
     scratch.reserve(items.size() * kInstanceFloats);
@@ -488,6 +490,129 @@ struct GlRenderer::Impl {
     }
     glBindVertexArray(0);
     return calls;
+  }
+
+  // ---- the steps of a scene frame, in the order DrawScene takes them; each leaves the GL state
+  // the next one expects and returns the draw calls it made.
+
+  void WaitForPreviousFrame() {
+#ifndef __EMSCRIPTEN__
+    // At most one frame in the driver: the one before this, which may still be drawing while this
+    // one is built; anything older is waited for here. (WebGL allows no client wait: there the
+    // browser presents one frame per animation frame and queues no more.)
+    GLsync mark = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (previousFrame) {
+      glClientWaitSync(previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+      glDeleteSync(previousFrame);
+    }
+    previousFrame = mark;
+#endif
+  }
+
+  static void Clear(const SceneLook& look, const Screen& screen) {
+    glViewport(0, 0, screen.width, screen.height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(look.skyHorizon.r, look.skyHorizon.g, look.skyHorizon.b, 1);
+    glClearDepthf(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  int DrawOpaque(const FrameView& f, const Matrix4x4& vp, const MeshesAlive& alive) {
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glUseProgram(lit.id);
+    SetMat(lit.at[kLitViewProj], vp);
+    SetVec3(lit.at[kLitLightDir], f.lightDirection.normalized());
+    SetRgb(lit.at[kLitLightColor], f.lightColor);
+    SetRgb(lit.at[kLitAmbientSky], f.look.ambientSky);
+    SetRgb(lit.at[kLitAmbientGround], f.look.ambientGround);
+    SetRgb(lit.at[kLitFogColor], f.look.fogColor);
+    glUniform2f(lit.at[kLitFog], f.look.fogStart,
+                1.0f / std::max(f.look.fogEnd - f.look.fogStart, 0.001f));
+    SetVec3(lit.at[kLitCameraPos], f.cameraPosition);
+    return DrawItems(f.opaque, alive);
+  }
+
+  /// The sky where no object is: at the far plane, behind everything drawn.
+  int DrawSky(const FrameView& f, const Matrix4x4& vp) {
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky.id);
+    SetMat(sky.at[kSkyInvViewProj], vp.inverse());
+    SetVec3(sky.at[kSkyCameraPos], f.cameraPosition);
+    SetRgb(sky.at[kSkyTop], f.look.skyTop);
+    SetRgb(sky.at[kSkyHorizon], f.look.skyHorizon);
+    SetRgb(sky.at[kSkyBelow], f.look.fogColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
+    return 1;
+  }
+
+  /// Blob shadows, then the transparent items, blended over what is drawn without writing depth.
+  int DrawBlended(const FrameView& f, const Matrix4x4& vp, const MeshesAlive& alive) {
+    glEnable(GL_BLEND);
+    // Colour blends as usual; alpha keeps the destination's, so the frame stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    int calls = DrawShadows(f.shadows, vp);
+    glUseProgram(lit.id);
+    calls += DrawItems(f.transparent, alive);
+    glDepthMask(GL_TRUE);
+    return calls;
+  }
+
+  int DrawShadows(const std::vector<BlobShadow>& shadows, const Matrix4x4& vp) {
+    if (shadows.empty()) return 0;
+    scratch.clear();
+    for (const BlobShadow& s : shadows)
+      scratch.insert(scratch.end(), {s.centre.x, s.centre.y, s.centre.z, s.radius, s.strength});
+    glUseProgram(shadow.id);
+    SetMat(shadow.at[0], vp);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
+                 scratch.data(), GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    return 1;
+  }
+
+  int DrawLines(const std::vector<DebugLine>& lines, const Matrix4x4& vp) {
+    if (lines.empty()) return 0;
+    scratch.clear();
+    for (const DebugLine& l : lines)
+      for (Vector3 p : {l.from, l.to})
+        scratch.insert(scratch.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(line.id);
+    SetMat(line.at[0], vp);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
+                 scratch.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
+    return 1;
+  }
+
+  void ReleaseDeadMeshes() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (it->second.source.expired()) {
+        Release(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   /// The sprite's pixels, or nullptr when the file is not a readable PNG (logged once).
@@ -622,115 +747,22 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   Impl& m = *impl_;
   ++m.frame;
   drawCalls_ = 0;
-#ifndef __EMSCRIPTEN__
-  // At most one frame in the driver: the one before this, which may still be drawing while this
-  // one is built; anything older is waited for here. (WebGL allows no client wait: there the
-  // browser presents one frame per animation frame and queues no more.)
-  GLsync mark = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  if (m.previousFrame) {
-    glClientWaitSync(m.previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
-    glDeleteSync(m.previousFrame);
-  }
-  m.previousFrame = mark;
-#endif
-  glViewport(0, 0, screen.width, screen.height);
-  glDepthMask(GL_TRUE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(f.look.skyHorizon.r, f.look.skyHorizon.g, f.look.skyHorizon.b, 1);
-  glClearDepthf(1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  m.WaitForPreviousFrame();
+  m.Clear(f.look, screen);
   if (!f.hasCamera) return;
 
   const Matrix4x4 vp = f.projection * f.view;
-  std::unordered_map<const Mesh*, std::shared_ptr<const Mesh>> alive;
+  MeshesAlive alive;
   for (const auto& p : f.keepAlive) alive.emplace(p.get(), p);
 
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);
-  glUseProgram(m.lit.id);
-  SetMat(m.lit.at[kLitViewProj], vp);
-  SetVec3(m.lit.at[kLitLightDir], f.lightDirection.normalized());
-  SetRgb(m.lit.at[kLitLightColor], f.lightColor);
-  SetRgb(m.lit.at[kLitAmbientSky], f.look.ambientSky);
-  SetRgb(m.lit.at[kLitAmbientGround], f.look.ambientGround);
-  SetRgb(m.lit.at[kLitFogColor], f.look.fogColor);
-  glUniform2f(m.lit.at[kLitFog], f.look.fogStart,
-              1.0f / std::max(f.look.fogEnd - f.look.fogStart, 0.001f));
-  SetVec3(m.lit.at[kLitCameraPos], f.cameraPosition);
-  drawCalls_ += m.DrawItems(f.opaque, alive);
-
-  // The sky where no object is: at the far plane, behind everything drawn.
-  glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  glUseProgram(m.sky.id);
-  SetMat(m.sky.at[kSkyInvViewProj], vp.inverse());
-  SetVec3(m.sky.at[kSkyCameraPos], f.cameraPosition);
-  SetRgb(m.sky.at[kSkyTop], f.look.skyTop);
-  SetRgb(m.sky.at[kSkyHorizon], f.look.skyHorizon);
-  SetRgb(m.sky.at[kSkyBelow], f.look.fogColor);
-  glBindVertexArray(m.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++drawCalls_;
-  glEnable(GL_CULL_FACE);
-
-  glEnable(GL_BLEND);
-  // Colour blends as usual; alpha keeps the destination's, so the frame stays opaque.
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glDepthMask(GL_FALSE);
-  if (!f.shadows.empty()) {
-    m.scratch.clear();
-    for (const BlobShadow& s : f.shadows)
-      m.scratch.insert(m.scratch.end(), {s.centre.x, s.centre.y, s.centre.z, s.radius, s.strength});
-    glUseProgram(m.shadow.id);
-    SetMat(m.shadow.at[0], vp);
-    glBindVertexArray(m.shadowVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.shadowVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.scratch.size() * sizeof(float)),
-                 m.scratch.data(), GL_STREAM_DRAW);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -1);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(f.shadows.size()));
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_CULL_FACE);
-    ++drawCalls_;
-  }
-  glUseProgram(m.lit.id);
-  drawCalls_ += m.DrawItems(f.transparent, alive);
-  glDepthMask(GL_TRUE);
-
-  if (!f.lines.empty()) {
-    m.scratch.clear();
-    for (const DebugLine& l : f.lines)
-      for (Vector3 p : {l.from, l.to})
-        m.scratch.insert(m.scratch.end(),
-                         {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(m.line.id);
-    SetMat(m.line.at[0], vp);
-    glBindVertexArray(m.lineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.scratch.size() * sizeof(float)),
-                 m.scratch.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(f.lines.size() * 2));
-    ++drawCalls_;
-  }
+  drawCalls_ += m.DrawOpaque(f, vp, alive);
+  drawCalls_ += m.DrawSky(f, vp);
+  drawCalls_ += m.DrawBlended(f, vp, alive);
+  drawCalls_ += m.DrawLines(f.lines, vp);
   glBindVertexArray(0);
 
   // Meshes that died since the last frame free their buffers.
-  if (m.frame % 60 == 0)
-    for (auto it = m.meshes.begin(); it != m.meshes.end();) {
-      if (it->second.source.expired()) {
-        Impl::Release(it->second);
-        it = m.meshes.erase(it);
-      } else {
-        ++it;
-      }
-    }
+  if (m.frame % 60 == 0) m.ReleaseDeadMeshes();
 }
 
 void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen& screen) {
