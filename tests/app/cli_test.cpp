@@ -1,7 +1,5 @@
 // The executable's command line as a contract: exit codes, determinism of traces, bad data.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,31 +10,21 @@
 #include <sstream>
 
 #include "platform/core/reflect.h"
+#include "support/run_fuseway.h"
 #include "support/test_world.h"
 
 namespace {
 
 const std::string kFixtures = std::string(FUSEWAY_TESTS_DIR) + "/app/fixtures";
 
-struct Outcome {
-  int code = -1;
-  std::string err, out;
-};
-
+using Outcome = fw::test::Exit;
 using fw::test::Slurp;
 
 // A data folder per test process unless given: one folder is held by one running copy at a time.
 Outcome Fuseway(const std::string& args, const std::string& dataDir = "") {
   const std::string base = testing::TempDir() + "cli_" + std::to_string(::getpid());
-  const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --data-dir " +
-                          (dataDir.empty() ? base + "-data" : dataDir) + " " + args + " 2>" + base +
-                          ".err >" + base + ".out";
-  const int status = std::system(cmd.c_str());
-  Outcome r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = Slurp(base + ".err");
-  r.out = Slurp(base + ".out");
-  return r;
+  return fw::test::RunFuseway("--headless --data-dir " +
+                              (dataDir.empty() ? base + "-data" : dataDir) + " " + args);
 }
 
 TEST(Cli, BadArgumentsExitTwoWithUsage) {
@@ -222,13 +210,11 @@ TEST(Cli, TheTerminalShowsProblemsOnlyUnlessVerboseAndTheLogFileKeepsEveryLine) 
 TEST(Cli, AWindowWithAFixedStepPlaysItsFramesWithoutAScreenshot) {
   const std::string base = testing::TempDir() + "cli_fixed_" + std::to_string(::getpid());
   // The software GL driver's own allocations live to the process's end: no leak check here.
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
-                          std::string(FUSEWAY_BINARY) + " --data-dir " + base +
-                          "-data --size 270x480 --fixed-step --frames 5 2>" + base + ".err";
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  const int code = WEXITSTATUS(status);
-  EXPECT_EQ(code, 0) << Slurp(base + ".err");
+  const Outcome r =
+      fw::test::RunFuseway("--data-dir " + base + "-data --size 270x480 --fixed-step --frames 5",
+                           "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_NE(r.code, -1);
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 }  // namespace

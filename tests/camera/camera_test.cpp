@@ -2,7 +2,6 @@
 // scene where the exact geometry matters.
 #include <gtest/gtest.h>
 
-#include "app/modules.h"
 #include "camera/camera_manager.h"
 #include "camera/fixed_follow_camera.h"
 #include "data/g.h"
@@ -12,7 +11,7 @@
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
 #include "support/expect.h"
-#include "support/test_world.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -24,16 +23,12 @@ using fw::test::ExpectNear;
 class Director : public testing::Test {
  protected:
   void SetUp() override {
-    G::dc = DataCenter{};
-    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
-    fw::app::InstallModules(w.engine(), {});
-    const fw::Status s = w.Load("PlayScene");
+    const fw::Status s = w.Start();
     ASSERT_TRUE(s.ok()) << s.message();
-    w.Run(1);
   }
   fw::Transform& camera() { return w.Find("Main Camera")->transform(); }
   CameraManager& director() { return *CameraManager::instance; }
-  TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  fw::test::GameWorld w;
 };
 
 const Vector3 kRest1{0, 1.69f, -1.08f};

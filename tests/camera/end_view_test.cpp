@@ -3,7 +3,6 @@
 // over the chest are all in the frame, the runner clear of the chest.
 #include <gtest/gtest.h>
 
-#include "app/modules.h"
 #include "camera/camera_manager.h"
 #include "character/character_control.h"
 #include "data/g.h"
@@ -13,21 +12,16 @@
 #include "level/pipe_control.h"
 #include "level/target_control.h"
 #include "platform/render/render.h"
-#include "platform/storage/storage.h"
-#include "support/test_world.h"
+#include "support/game_world.h"
 
 namespace {
 
 TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
   for (const int level : {1, 4}) {  // camera types 1 and 2
     SCOPED_TRACE(level);
-    G::dc = DataCenter{};
-    fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
-    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
-    fw::app::InstallModules(w.engine(), {});
+    fw::test::GameWorld w;
     Prefs(w.engine()).SetInt(G::LEVEL, level);
-    ASSERT_TRUE(w.Load("PlayScene").ok());
-    w.Run(1);
+    ASSERT_TRUE(w.Start().ok());
     EXPECT_EQ(Prefs(w.engine()).GetInt(G::CAMERA_TYPE, 0), level == 1 ? 1 : 2);
     CharacterControl& runner = *GameScene::instance->m_character;
     fw::GameObject* endShoot = w.Find("EndShoot");

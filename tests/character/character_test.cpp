@@ -3,7 +3,6 @@
 // test lays out just what it needs on the empty road.
 #include <gtest/gtest.h>
 
-#include "app/modules.h"
 #include "bombs/bombs_collect_control.h"
 #include "bombs/fly_bomb.h"
 #include "bombs/pick_bomb.h"
@@ -14,22 +13,17 @@
 #include "flow/game_manager.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
-#include "platform/storage/storage.h"
-#include "support/test_world.h"
+#include "support/game_world.h"
 
 namespace {
 
 using fw::Vector3;
-using fw::test::TestWorld;
+using fw::test::GameWorld;
 
 class Runner : public testing::Test {
  protected:
   void SetUp() override {
-    G::dc = DataCenter{};
-    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
-    fw::app::InstallModules(w.engine(), {});
-    ASSERT_TRUE(w.Load("PlayScene").ok());
-    w.Run(1);
+    ASSERT_TRUE(w.Start().ok());
     level = &GameScene::instance->m_character->transform().parent()->gameObject();
     // An empty road: only the runner and the ground stay.
     for (fw::Transform* c : level->transform().children()) {
@@ -70,7 +64,7 @@ class Runner : public testing::Test {
 
   float Z() const { return character->transform().position().z; }
 
-  TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  GameWorld w;
   fw::GameObject* level = nullptr;
   CharacterControl* character = nullptr;
 };

@@ -6,17 +6,15 @@
 
 #include <fstream>
 
-#include "app/modules.h"
 #include "bombs/pick_bomb.h"
 #include "character/character_control.h"
-#include "level/chest_control.h"
 #include "data/g.h"
 #include "data/prefs.h"
 #include "flow/game_manager.h"
+#include "level/chest_control.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/storage/storage.h"
-#include "support/test_world.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -35,17 +33,13 @@ int LevelRoots() {
 class LevelContent : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    G::dc = DataCenter{};
-    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
-    fw::app::InstallModules(w.engine(), {});
     Prefs(w.engine()).SetInt(G::LEVEL, GetParam());
-    const fw::Status s = w.Load("PlayScene");
+    const fw::Status s = w.Start();
     ASSERT_TRUE(s.ok()) << s.message();
-    w.Run(1);
     ASSERT_TRUE(GameScene::instance && GameScene::instance->m_character);
   }
   CharacterControl& runner() { return *GameScene::instance->m_character; }
-  fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  fw::test::GameWorld w;
 };
 
 TEST_P(LevelContent, WhatFallsOffTheRoadRestsOnTheLawn) {

@@ -2,13 +2,13 @@
 // under SDL's offscreen driver with a scripted pointer and a stored level and money, on real frame
 // times; `--record` keeps its input, frame times, seed, clock and store, and a headless run with
 // that file as `--input`, in an empty data folder, writes the identical trace.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/storage/storage.h"
 #include "scenario.h"
+#include "support/run_fuseway.h"
 #include "support/test_world.h"
 
 namespace {
@@ -22,8 +22,7 @@ constexpr const char* kWatch =
 using fw::test::Slurp;
 
 int Fuseway(const std::string& args, const std::string& env = "") {
-  const int status = std::system((env + " " + FUSEWAY_BINARY + " " + args).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return fw::test::RunFuseway(args, env).code;
 }
 
 TEST(Record, AWindowedRunReplaysHeadlessToTheSameTrace) {
@@ -51,18 +50,17 @@ TEST(Record, AWindowedRunReplaysHeadlessToTheSameTrace) {
   const std::string watch = std::string(" --watch '") + kWatch + "'";
 
   // The window's GL and audio libraries keep memory to the end; their leaks are not the game's.
-  ASSERT_EQ(
-      Fuseway("--data-dir " + windowData + " --size 540x960 --frames 400 --input " + script +
-                  " --record " + recorded + " --trace " + windowTrace + watch + " 2>/dev/null",
-              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
-      0);
+  ASSERT_EQ(Fuseway("--data-dir " + windowData + " --size 540x960 --frames 400 --input " + script +
+                        " --record " + recorded + " --trace " + windowTrace + watch,
+                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
+            0);
   const std::string recording = Slurp(recorded);
   ASSERT_NE(recording.find("\"control\":\"StartButton\""), std::string::npos)
       << "the press on the start control is named: " << recording.substr(0, 400);
   ASSERT_NE(recording.find("345"), std::string::npos) << "the store it started from";
 
   ASSERT_EQ(Fuseway("--headless --data-dir " + replayData + " --input " + recorded + " --trace " +
-                    replayTrace + watch + " 2>/dev/null"),
+                    replayTrace + watch),
             0);
   const std::string window = Slurp(windowTrace), replay = Slurp(replayTrace);
   ASSERT_GT(window.size(), 1000u);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/reflect.h"
+#include "support/run_fuseway.h"
 
 namespace scenario {
 
@@ -64,29 +64,24 @@ inline std::string Scratch(const std::string& name) {
   return path;
 }
 
-/// Runs the game headless with `args`, an input script (JSON text, may be empty) and watches.
-inline Run Play(const std::string& dataDir, const std::string& args, const std::string& input,
+/// Runs the game headless with `extra` arguments, an input script (JSON text, may be empty) and
+/// watches.
+inline Run Play(const std::string& dataDir, const std::string& extra, const std::string& input,
                 const std::string& watch) {
   static int counter = 0;
   const std::string tag = std::to_string(counter++);
   const std::string trace = Scratch("trace" + tag + ".jsonl");
-  const std::string err = Scratch("err" + tag + ".txt");
-  std::string cmd =
-      std::string(FUSEWAY_BINARY) + " --headless --data-dir " + dataDir + " --trace " + trace;
-  if (!watch.empty()) cmd += " --watch '" + watch + "'";
+  std::string args = "--headless --data-dir " + dataDir + " --trace " + trace;
+  if (!watch.empty()) args += " --watch '" + watch + "'";
   if (!input.empty()) {
     const std::string file = Scratch("input" + tag + ".json");
     std::ofstream(file) << input;
-    cmd += " --input " + file;
+    args += " --input " + file;
   }
-  cmd += " " + args + " 2>" + err + " >/dev/null";
-  const int status = std::system(cmd.c_str());
+  const fw::test::Exit ran = fw::test::RunFuseway(args + " " + extra);
   Run r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream e(err);
-  std::stringstream ss;
-  ss << e.rdbuf();
-  r.err = ss.str();
+  r.code = ran.code;
+  r.err = ran.err;
   std::ifstream t(trace);
   std::string line;
   while (std::getline(t, line)) r.lines.push_back(fw::Json::parse(line));

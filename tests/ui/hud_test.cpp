@@ -35,7 +35,7 @@ TEST_F(Hud, TestControlsAreThereInDeveloperMode) {
 
 class HudWithoutDev : public PlayScreens {
  protected:
-  HudWithoutDev() { dev = false; }
+  HudWithoutDev() : PlayScreens(/*dev=*/false) {}
 };
 
 TEST_F(HudWithoutDev, TestControlsAreAbsent) {

@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/modules.h"
 #include "data/g.h"
 #include "data/prefs.h"
 #include "flow/game_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/haptics/haptics.h"
 #include "platform/ui/ui.h"
-#include "support/test_world.h"
+#include "support/game_world.h"
 
 namespace ui_test {
 
@@ -47,12 +46,9 @@ class RecordingBackend final : public fw::AudioBackend {
 
 class PlayScreens : public testing::Test {
  public:
+  /// Developer mode (the test controls) on unless a fixture says otherwise.
+  explicit PlayScreens(bool dev = true) : w(WithDev(dev)) {}
   void SetUp() override {
-    G::dc = DataCenter{};
-    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
-    fw::app::Options options;
-    options.dev = dev;
-    fw::app::InstallModules(w.engine(), options);
     w.engine().GetModule<fw::AudioModule>()->SetBackend(
         std::make_unique<RecordingBackend>(sounds, w.engine()));
     w.engine().OnSceneLoaded([this](const std::string&) { ++loads; });
@@ -60,9 +56,8 @@ class PlayScreens : public testing::Test {
   /// Loads the play scene (after `stored` has set preferences) and runs its first frame.
   void Start(const std::function<void(fw::Preferences&)>& stored = {}) {
     if (stored) stored(prefs());
-    const fw::Status s = w.Load("PlayScene");
+    const fw::Status s = w.Start();
     ASSERT_TRUE(s.ok()) << s.message();
-    w.Run(1);
     loads = 0;
   }
   fw::Preferences& prefs() { return Prefs(w.engine()); }
@@ -78,9 +73,13 @@ class PlayScreens : public testing::Test {
   int Pulses(fw::HapticPulse p) { return w.engine().GetModule<fw::HapticsModule>()->pulses(p); }
   double Now() { return w.engine().time().time; }
 
-  fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
-  /// Developer mode (the test controls): on, unless a fixture says otherwise before SetUp.
-  bool dev = true;
+  static fw::app::Options WithDev(bool on) {
+    fw::app::Options o;
+    o.dev = on;
+    return o;
+  }
+
+  fw::test::GameWorld w;
   std::vector<Sound> sounds;
   int loads = 0;
 };

@@ -3,15 +3,13 @@
 // keep; the play scene's runner wears it at once; the back control returns to the play scene.
 #include <gtest/gtest.h>
 
-#include "app/modules.h"
 #include "character/character_control.h"
 #include "data/g.h"
 #include "data/prefs.h"
 #include "flow/game_manager.h"
 #include "platform/render/render.h"
-#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
-#include "support/test_world.h"
+#include "support/game_world.h"
 #include "ui/looks.h"
 #include "ui/shop_ui.h"
 
@@ -22,9 +20,6 @@ using looks::Kind;
 class Shop : public testing::Test {
  protected:
   void SetUp() override {
-    G::dc = DataCenter{};
-    fw::InstallStorage(w.engine(), fw::Preferences::InMemory(&w.engine()));
-    fw::app::InstallModules(w.engine(), {});
     w.engine().OnPreferenceWritten(
         [this](const std::string& key, const fw::Json&) { saves += key == G::DATA_CENTER; });
   }
@@ -32,8 +27,7 @@ class Shop : public testing::Test {
     Prefs(w.engine())
         .SetString(G::DATA_CENTER,
                    R"({"keys":["Money"],"values":[)" + std::to_string(money) + "]}");
-    ASSERT_TRUE(w.Load("ShopScene").ok());
-    w.Run(1);
+    ASSERT_TRUE(w.Start("ShopScene").ok());
   }
   fw::GameObject& Obj(const std::string& path) { return w.CanvasObject(path); }
   void Tap(const std::string& path) { w.Tap(Obj(path)); }
@@ -44,7 +38,7 @@ class Shop : public testing::Test {
     return torso ? torso->gameObject().GetComponent<fw::MeshRenderer>()->material().color()
                  : fw::Color();
   }
-  fw::test::TestWorld w{1, FUSEWAY_ASSETS_DIR};
+  fw::test::GameWorld w;
   int saves = 0;  // writes of the item store's text
 };
 

@@ -2,13 +2,13 @@
 // the data folder for the user only, and a damaged store is moved aside without stopping the game.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/reflect.h"
+#include "support/run_fuseway.h"
 #include "support/test_world.h"
 
 namespace {
@@ -25,14 +25,12 @@ struct Outcome {
 
 Outcome Fuseway(const std::filesystem::path& dataDir) {
   const auto trace = dataDir.parent_path() / "trace.jsonl";
-  const auto err = dataDir.parent_path() / "stderr.txt";
-  const std::string cmd = std::string(FUSEWAY_BINARY) + " --headless --frames 3 --assets " +
-                          kFixtures + " --data-dir " + dataDir.string() + " --trace " +
-                          trace.string() + " 2>" + err.string() + " >/dev/null";
-  const int status = std::system(cmd.c_str());
+  const fw::test::Exit run =
+      fw::test::RunFuseway("--headless --frames 3 --assets " + kFixtures + " --data-dir " +
+                           dataDir.string() + " --trace " + trace.string());
   Outcome r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = Slurp(err);
+  r.code = run.code;
+  r.err = run.err;
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) {
     fw::Json j = fw::Json::parse(line);
