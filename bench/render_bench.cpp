@@ -38,7 +38,7 @@ std::string BenchScene() {
   for (int i = 0; i < 700; ++i) {
     const bool blended = i >= 600;
     Json o;
-    o["name"] = "O" + std::to_string(i);
+    o["name"] = std::string("O").append(std::to_string(i));  // not "O" + ...: g++ 12 -Wrestrict
     const int row = i / 20, col = i % 20;
     o["position"] = {-9.5f + col, blended ? 2.5f : 0.5f, 2.0f + row * 1.6f};
     o["scale"] = {0.6f, 0.6f, 0.6f};

@@ -13,8 +13,11 @@ struct Scene {
   std::vector<fw::Transform*> targets;
 
   explicit Scene(int count) {
+    // Appended rather than "T" + ...: g++ 12 at -O2 takes the prepend for a copy that may
+    // overlap itself (-Wrestrict), which it is not.
     for (int i = 0; i < count; ++i)
-      targets.push_back(&engine.CreateObject("T" + std::to_string(i)).transform());
+      targets.push_back(
+          &engine.CreateObject(std::string("T").append(std::to_string(i))).transform());
   }
 };
 

@@ -4,7 +4,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+// g++ 12 with the sanitizers on says the std::function of a regex automaton state "may be used
+// uninitialized" where a state is moved (-Wmaybe-uninitialized): the move copies it only from a
+// state that holds one, which the compiler cannot follow. A false positive inside the standard
+// library, silenced for that header alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace fw::app {
 

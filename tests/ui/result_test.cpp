@@ -27,9 +27,10 @@ TEST_F(ResultScreen, ShowsThePanelOfTheOutcomeOverTheMask) {
     EXPECT_FALSE(Shown(c.hidden));
     EXPECT_EQ(Taps(), c.success ? 1 : 2) << "the game manager plays the tap first";
     // The caption is the level's reward from the level table (level 1: 60).
-    if (c.success)
+    if (c.success) {
       EXPECT_EQ(Obj("Result/SuccessPanel/RewardBar/RewardText").GetComponent<fw::Text>()->text,
                 "+60");
+    }
   }
   // Showing it adds nothing.
   EXPECT_EQ(G::dc.GetMoney(), 0);

@@ -142,7 +142,9 @@ TEST_P(Contacts, ReportExactEventsInExactSteps) {
         << "the ball rests on the ground";
   }
   EXPECT_EQ(ContactJournal(), expected);
-  if (w.Find("Body")) EXPECT_TRUE(Get<Rigidbody>("Body").IsSleeping()) << "at rest long enough";
+  if (w.Find("Body")) {
+    EXPECT_TRUE(Get<Rigidbody>("Body").IsSleeping()) << "at rest long enough";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Contacts,
