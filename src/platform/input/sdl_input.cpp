@@ -108,6 +108,38 @@ void SdlEventPump::HandlePadButton(Engine& engine, const SDL_ControllerButtonEve
   }
 }
 
+void SdlEventPump::HandleFinger(Engine& engine, const SDL_TouchFingerEvent& f) {
+  using K = PointerEvent::Kind;
+  const Screen& screen = engine.screen();
+  const Vector2 p{f.x * static_cast<float>(screen.width),
+                  (1.0f - f.y) * static_cast<float>(screen.height)};
+  const int id = FingerFor(f.fingerId, f.type == SDL_FINGERDOWN);
+  if (id < 0) return;
+  const K kind = f.type == SDL_FINGERDOWN     ? K::TouchDown
+                 : f.type == SDL_FINGERMOTION ? K::TouchMove
+                                              : K::TouchUp;
+  engine.input().Queue({kind, p, id});
+  if (f.type == SDL_FINGERUP) fingers_.erase(f.fingerId);
+}
+
+void SdlEventPump::OpenPad(int deviceIndex) {
+  if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);  // already open
+    Log::Info(std::string("input: gamepad connected: ") + SDL_GameControllerName(pad));
+  }
+}
+
+void SdlEventPump::ClosePad(SDL_JoystickID which) {
+  if (auto it = pads_.find(which); it != pads_.end()) {
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+    std::erase_if(padButtonsHeld_, [&](const auto& b) { return b.first == which; });
+    std::erase_if(padAxes_, [&](const auto& a) { return a.first.first == which; });
+    Log::Info("input: gamepad disconnected");
+  }
+}
+
 void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
   using K = PointerEvent::Kind;
   const Screen& screen = engine.screen();
@@ -132,37 +164,18 @@ void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      const Vector2 p{e.tfinger.x * static_cast<float>(screen.width),
-                      (1.0f - e.tfinger.y) * static_cast<float>(screen.height)};
-      const int id = FingerFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-      if (id < 0) break;
-      const K kind = e.type == SDL_FINGERDOWN     ? K::TouchDown
-                     : e.type == SDL_FINGERMOTION ? K::TouchMove
-                                                  : K::TouchUp;
-      engine.input().Queue({kind, p, id});
-      if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
+    case SDL_FINGERUP:
+      HandleFinger(engine, e.tfinger);
       break;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       HandleKey(engine, e.key);
       break;
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-        if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);  // already open
-        Log::Info(std::string("input: gamepad connected: ") + SDL_GameControllerName(pad));
-      }
+      OpenPad(e.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
-        SDL_GameControllerClose(it->second);
-        pads_.erase(it);
-        std::erase_if(padButtonsHeld_, [&](const auto& b) { return b.first == e.cdevice.which; });
-        std::erase_if(padAxes_, [&](const auto& a) { return a.first.first == e.cdevice.which; });
-        Log::Info("input: gamepad disconnected");
-      }
+      ClosePad(e.cdevice.which);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:

@@ -49,6 +49,10 @@ class SdlEventPump final : public EngineModule {
  private:
   int FingerFor(SDL_FingerID id, bool begin);
   void HandleKey(Engine& engine, const SDL_KeyboardEvent& k);
+  void HandleFinger(Engine& engine, const SDL_TouchFingerEvent& f);
+  /// SDL names an added pad by device index and a removed one by instance id.
+  void OpenPad(int deviceIndex);
+  void ClosePad(SDL_JoystickID which);
   void HandlePadButton(Engine& engine, const SDL_ControllerButtonEvent& b);
   Vector2 Steer() const;
 

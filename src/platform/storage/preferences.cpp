@@ -156,23 +156,39 @@ struct Preferences::Database {
                bool asIs = false) {
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOFOLLOW | (asIs ? SQLITE_OPEN_URI : 0);
-    std::string name = file.string();
-    if (asIs) {
-      std::string uri = "file:";
-      for (char c : name) {
-        if (c == '%' || c == '?' || c == '#') {
-          char hex[4];
-          std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-          uri += hex;
-        } else {
-          uri += c;
-        }
-      }
-      name = uri + "?immutable=1";
-    }
+    const std::string name = asIs ? ImmutableUri(file.string()) : file.string();
     if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failed();
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyMs);
+    bool empty = false;
+    if (Outcome o = CheckSchema(readOnly, empty); !o.ok()) return o;
+    if (!readOnly) {
+      if (Outcome o = UseWriteAheadLog(); !o.ok()) return o;
+    }
+    if (empty && readOnly) return Outcome::Ok();  // nothing in it yet, and no table to read
+    if (Outcome o = LoadValues(file, values); !o.ok()) return o;
+    if (readOnly) return Outcome::Ok();
+    return PrepareWrites();
+  }
+
+  /// A URI that opens the file as immutable: no locks, no journal, no write-ahead log.
+  static std::string ImmutableUri(const std::string& name) {
+    std::string uri = "file:";
+    for (char c : name) {
+      if (c == '%' || c == '?' || c == '#') {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+        uri += hex;
+      } else {
+        uri += c;
+      }
+    }
+    return uri + "?immutable=1";
+  }
+
+  /// Checks the file is whole and ours, creating the schema in an empty one unless read-only;
+  /// `empty` says whether it held nothing at all.
+  Outcome CheckSchema(bool readOnly, bool& empty) {
     // Only reads until the file is known to be ours: another program's database is left as it was.
     std::string check;
     if (Outcome o = QueryText("PRAGMA quick_check", check); !o.ok()) return o;
@@ -181,7 +197,7 @@ struct Preferences::Database {
     std::string app, tables;
     if (Outcome o = QueryText("PRAGMA application_id", app); !o.ok()) return o;
     if (Outcome o = QueryText("SELECT count(*) FROM sqlite_schema", tables); !o.ok()) return o;
-    const bool empty = app == "0" && tables == "0";
+    empty = app == "0" && tables == "0";
     if (empty && !readOnly) {
       const std::string create =
           "BEGIN IMMEDIATE;"
@@ -196,15 +212,19 @@ struct Preferences::Database {
     } else if (!empty && app != std::to_string(kApplicationId)) {
       return Outcome::Damaged("it is not a preference store (application id " + app + ")");
     }
-    if (!readOnly) {
-      std::string mode;
-      if (Outcome o = QueryText("PRAGMA journal_mode=WAL", mode); !o.ok()) return o;
-      if (mode != "wal")
-        return Outcome::Unavailable("the journal cannot be switched to WAL (it is '" + mode + "')");
-      if (Outcome o = Exec("PRAGMA synchronous=FULL"); !o.ok()) return o;
-    }
-    if (empty && readOnly) return Outcome::Ok();  // nothing in it yet, and no table to read
+    return Outcome::Ok();
+  }
 
+  Outcome UseWriteAheadLog() {
+    std::string mode;
+    if (Outcome o = QueryText("PRAGMA journal_mode=WAL", mode); !o.ok()) return o;
+    if (mode != "wal")
+      return Outcome::Unavailable("the journal cannot be switched to WAL (it is '" + mode + "')");
+    return Exec("PRAGMA synchronous=FULL");
+  }
+
+  /// Every row into `values`; a value of another SQLite type is skipped with a warning.
+  Outcome LoadValues(const std::filesystem::path& file, Values& values) {
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK)
       return Failed();
@@ -233,8 +253,10 @@ struct Preferences::Database {
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return Failed();
-    if (readOnly) return Outcome::Ok();
+    return Outcome::Ok();
+  }
 
+  Outcome PrepareWrites() {
     if (sqlite3_prepare_v2(db,
                            "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
