@@ -15,10 +15,8 @@
 
 #include "app/modules.h"
 #include "flow/auto_player.h"
-#include "platform/render/gl/gl_renderer.h"
+#include "gl_window.h"
 #include "platform/storage/storage.h"
-#include "platform/ui/ui.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -96,49 +94,38 @@ std::string BenchScene() {
 }
 
 void BM_PlayFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
+  bench::UseSoftwareDriver();
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  std::string error;
-  auto window = Window::Open({w, h, "bench", 1000.0}, error);
-  auto renderer = window ? GlRenderer::Create(error) : nullptr;
-  if (!renderer) {
-    state.SkipWithError(error.c_str());
+  bench::GlWindow gl({w, h, "bench", 1000.0});
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
     return;
   }
-  {
-    Engine engine(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
-    InstallStorage(engine, Preferences::InMemory(&engine));
-    app::InstallModules(engine, {});
-    engine.AddModule(std::make_unique<AutoPlayer>());
-    auto* render = engine.GetModule<RenderModule>();
-    auto* canvas = engine.GetModule<CanvasModule>();
-    render->SetBackend(renderer.get());
-    canvas->SetPainter(renderer.get());
-    engine.screen() = window->drawableSize();
-    if (Status s = engine.LoadSceneNow("PlayScene"); !s.ok()) {
-      state.SkipWithError(s.message().c_str());
-      return;
-    }
-    // Past the start screen and into the run: the autoplayer taps start within the first second.
-    for (int i = 0; i < 120; ++i) {
-      engine.RunFrame(1.0 / 60);
-      window->FrameDone();
-    }
-    glFinish();
-    for (auto _ : state) {
-      engine.RunFrame(1.0 / 60);
-      window->FrameDone();
-      glFinish();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["drawCalls"] = renderer->drawCalls();
-    render->SetBackend(nullptr);
-    canvas->SetPainter(nullptr);
+  Engine engine(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
+  InstallStorage(engine, Preferences::InMemory(&engine));
+  app::InstallModules(engine, {});
+  engine.AddModule(std::make_unique<AutoPlayer>());
+  gl.Attach(engine);
+  if (Status s = engine.LoadSceneNow("PlayScene"); !s.ok()) {
+    state.SkipWithError(s.message().c_str());
+    gl.Detach(engine);
+    return;
   }
-  renderer.reset();
-  window.reset();
+  // Past the start screen and into the run: the autoplayer taps start within the first second.
+  for (int i = 0; i < 120; ++i) {
+    engine.RunFrame(1.0 / 60);
+    gl.window().FrameDone();
+  }
+  glFinish();
+  for (auto _ : state) {
+    engine.RunFrame(1.0 / 60);
+    gl.window().FrameDone();
+    glFinish();
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["drawCalls"] = gl.renderer().drawCalls();
+  gl.Detach(engine);
 }
 // Ten seconds of the run: the level's first half, in frames of its real contents.
 BENCHMARK(BM_PlayFrame)
@@ -155,43 +142,34 @@ void BM_Frame(benchmark::State& state) {
   std::filesystem::create_directories(dir / "resources");
   std::ofstream(dir / "scenes" / "Bench.json") << BenchScene();
 
-  std::string error;
-  auto window = Window::Open({w, h, "bench", 1000.0}, error);
-  auto renderer = window ? GlRenderer::Create(error) : nullptr;
-  if (!renderer) {
-    state.SkipWithError(error.c_str());
+  bench::GlWindow gl({w, h, "bench", 1000.0});
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
     return;
   }
-  {
-    Engine engine(EngineSettings{dir, 1});
-    RegisterRenderComponents(engine.types());
-    RegisterUiComponents(engine.types());
-    auto& render = static_cast<RenderModule&>(engine.AddModule(std::make_unique<RenderModule>()));
-    auto& canvas =
-        static_cast<CanvasModule&>(engine.AddModule(std::make_unique<CanvasModule>(engine)));
-    render.SetBackend(renderer.get());
-    canvas.SetPainter(renderer.get());
-    engine.screen() = window->drawableSize();
-    if (Status s = engine.LoadSceneNow("Bench"); !s.ok()) {
-      state.SkipWithError(s.message().c_str());
-      return;
-    }
-    for (int i = 0; i < 5; ++i) engine.RunFrame(1.0 / 60);  // uploads and text textures
-    glFinish();
-    for (auto _ : state) {
-      engine.RunFrame(1.0 / 60);
-      glFinish();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["drawCalls"] = renderer->drawCalls();
-    state.counters["opaque"] = static_cast<double>(render.lastFrame().opaque.size());
-    state.counters["blended"] = static_cast<double>(render.lastFrame().transparent.size());
-    render.SetBackend(nullptr);
-    canvas.SetPainter(nullptr);
+  Engine engine(EngineSettings{dir, 1});
+  RegisterRenderComponents(engine.types());
+  RegisterUiComponents(engine.types());
+  auto& render = static_cast<RenderModule&>(engine.AddModule(std::make_unique<RenderModule>()));
+  engine.AddModule(std::make_unique<CanvasModule>(engine));
+  gl.Attach(engine);
+  if (Status s = engine.LoadSceneNow("Bench"); !s.ok()) {
+    state.SkipWithError(s.message().c_str());
+    gl.Detach(engine);
+    return;
   }
-  renderer.reset();
-  window.reset();
+  for (int i = 0; i < 5; ++i) engine.RunFrame(1.0 / 60);  // uploads and text textures
+  glFinish();
+  for (auto _ : state) {
+    engine.RunFrame(1.0 / 60);
+    glFinish();
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["drawCalls"] = gl.renderer().drawCalls();
+  state.counters["opaque"] = static_cast<double>(render.lastFrame().opaque.size());
+  state.counters["blended"] = static_cast<double>(render.lastFrame().transparent.size());
+  gl.Detach(engine);
 }
 BENCHMARK(BM_Frame)
     ->Args({540, 960})

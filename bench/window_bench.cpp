@@ -12,15 +12,10 @@
 // stops there, so a leak cannot take a shared machine down (its "frames" counter says where).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "gl_window.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl/mixer_backend.h"
 #include "platform/input/sdl_input.h"
-#include "platform/render/gl/gl_renderer.h"
-#include "platform/render/render.h"
-#include "platform/ui/ui.h"
-#include "platform/window/window.h"
 #include "play_run.h"
 
 #include <GLES3/gl3.h>
@@ -31,60 +26,49 @@ using bench::Clock;
 using bench::Ms;
 using bench::PlayRun;
 
-void UseSoftwareDriver() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 0);
-}
-
-/// The window's backends wired into the engine as the executable does; torn down before the
-/// engine's objects, since GL objects need the context.
+/// The window's backends wired into the engine as the executable does, and taken out of it
+/// before the window goes.
 class WindowedPlay {
  public:
   WindowedPlay(int width, int height) {
-    UseSoftwareDriver();
+    bench::UseSoftwareDriver();
     run_ = std::make_unique<PlayRun>("window", [&](fw::Engine& engine) {
       fw::Window::Options wo;
       wo.width = width;
       wo.height = height;
       wo.frameCap = 1e9;  // no cap: the figure is what a frame costs
-      window_ = fw::Window::Open(wo, error_);
-      if (window_) renderer_ = fw::GlRenderer::Create(error_);
-      if (!renderer_) return;
-      engine.screen() = window_->drawableSize();
-      engine.GetModule<fw::RenderModule>()->SetBackend(renderer_.get());
-      engine.GetModule<fw::CanvasModule>()->SetPainter(renderer_.get());
+      gl_ = std::make_unique<bench::GlWindow>(wo);
+      if (!gl_->ok()) return;
+      gl_->Attach(engine);
       // Sound as the executable has it (SDL's dummy driver where there is no device).
       engine.GetModule<fw::AudioModule>()->SetBackend(fw::MixerBackend::Open());
-      fw::Window* w = window_.get();
+      fw::Window* w = &gl_->window();
       engine.AddModule(std::make_unique<fw::SdlEventPump>([w] { return w->pixelScale(); }));
     });
-    if (renderer_) error_ = run_->Start();
+    error_ = gl_->ok() ? run_->Start() : gl_->error();
   }
   ~WindowedPlay() {
-    if (run_) {
+    if (gl_->ok()) {
       run_->engine().GetModule<fw::AudioModule>()->SetBackend(nullptr);
-      run_->engine().GetModule<fw::RenderModule>()->SetBackend(nullptr);
-      run_->engine().GetModule<fw::CanvasModule>()->SetPainter(nullptr);
+      gl_->Detach(run_->engine());
     }
-    renderer_.reset();
+    gl_.reset();
     run_.reset();
-    window_.reset();
   }
   WindowedPlay(const WindowedPlay&) = delete;
   WindowedPlay& operator=(const WindowedPlay&) = delete;
 
   const std::string& error() const { return error_; }
   void Frame() {
-    run_->engine().screen() = window_->drawableSize();
+    run_->engine().screen() = gl_->window().drawableSize();
     run_->engine().RunFrame(PlayRun::kStep);
-    window_->FrameDone();
+    gl_->window().FrameDone();
   }
-  fw::GlRenderer& renderer() { return *renderer_; }
+  fw::GlRenderer& renderer() { return gl_->renderer(); }
 
  private:
   std::string error_;
-  std::unique_ptr<fw::Window> window_;
-  std::unique_ptr<fw::GlRenderer> renderer_;
+  std::unique_ptr<bench::GlWindow> gl_;
   std::unique_ptr<PlayRun> run_;
 };
 
