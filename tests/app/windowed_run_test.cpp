@@ -4,16 +4,13 @@
 // Escape again. Each frame is drawn, so the frame the player would see is the one tested.
 #include <gtest/gtest.h>
 
-
-#include "app/modules.h"
-#include "data/g.h"
 #include "flow/game_manager.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
-#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
+#include "support/game_world.h"
 #include "support/offscreen_gl.h"
 
 namespace fw {
@@ -27,10 +24,8 @@ class WindowedRun : public ::testing::Test {
     window = Window::Open({540, 960, "windowed run test", 60.0}, error);
     if (window) renderer = GlRenderer::Create(error);
     ASSERT_TRUE(window && renderer) << error;
-    G::dc = DataCenter{};
-    engine = std::make_unique<Engine>(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
-    InstallStorage(*engine, Preferences::InMemory(engine.get()));
-    app::InstallModules(*engine, {});
+    game = std::make_unique<test::GameWorld>();
+    engine = &game->engine();
     engine->GetModule<RenderModule>()->SetBackend(renderer.get());
     engine->GetModule<CanvasModule>()->SetPainter(renderer.get());
     Window* win = window.get();
@@ -46,7 +41,8 @@ class WindowedRun : public ::testing::Test {
       engine->GetModule<RenderModule>()->SetBackend(nullptr);
       engine->GetModule<CanvasModule>()->SetPainter(nullptr);
     }
-    engine.reset();
+    game.reset();
+    engine = nullptr;
     renderer.reset();
     window.reset();
   }
@@ -91,7 +87,8 @@ class WindowedRun : public ::testing::Test {
 
   std::unique_ptr<Window> window;
   std::unique_ptr<GlRenderer> renderer;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<test::GameWorld> game;
+  Engine* engine = nullptr;  // the game's
 };
 
 TEST(PortraitFit, TheLargestPhoneShapeWithinNinetyPercentOfTheDisplayAtMost540By960) {
