@@ -3,6 +3,7 @@
 // in the order GL needs.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,8 +27,12 @@ class GlWindow {
  public:
   /// Opens the window and the renderer on its context; error() says why when either failed.
   explicit GlWindow(const fw::Window::Options& options) {
+    const auto t0 = Clock::now();
     window_ = fw::Window::Open(options, error_);
+    const auto t1 = Clock::now();
     if (window_) renderer_ = fw::GlRenderer::Create(error_);
+    openMs_ = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    setupMs_ = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
   }
   ~GlWindow() {
     renderer_.reset();  // its GL objects need the window's context
@@ -38,6 +43,10 @@ class GlWindow {
 
   bool ok() const { return renderer_ != nullptr; }
   const std::string& error() const { return error_; }
+  /// What opening cost, for cold-start figures: the window with its GL context, then the
+  /// renderer's set-up on it (shaders, the canvas atlas).
+  double openMs() const { return openMs_; }
+  double setupMs() const { return setupMs_; }
 
   /// The engine's scene and canvas drawn by this renderer, at the window's size.
   void Attach(fw::Engine& engine) {
@@ -55,7 +64,10 @@ class GlWindow {
   fw::GlRenderer& renderer() { return *renderer_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   std::string error_;
+  double openMs_ = 0, setupMs_ = 0;
   std::unique_ptr<fw::Window> window_;
   std::unique_ptr<fw::GlRenderer> renderer_;
 };
