@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/anim/anim.h"
 #include "platform/render/render.h"
@@ -49,10 +47,7 @@ class Thrower final : public Component {
 };
 
 std::string ReadAsset(const std::string& path) {
-  std::ifstream in(std::filesystem::path(FUSEWAY_ASSETS_DIR) / "resources" / (path + ".json"));
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return test::Slurp(std::filesystem::path(FUSEWAY_ASSETS_DIR) / "resources" / (path + ".json"));
 }
 
 class ModelTest : public ::testing::Test {

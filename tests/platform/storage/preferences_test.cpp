@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 
 #include "platform/storage/storage.h"
 #include "support/test_world.h"
@@ -20,6 +19,7 @@ namespace fw {
 namespace {
 
 using test::LogCapture;
+using test::Slurp;
 
 class Scratch {
  public:
@@ -46,13 +46,6 @@ class Scratch {
  private:
   std::filesystem::path dir_;
 };
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 /// Runs `body` in a child process (so it may lower limits or drop privileges) and returns what
 /// it printed. The child's failures come back as text for the parent to check.
@@ -249,7 +242,7 @@ TEST(Preferences, UnusableFileIsMovedAsideLoggedAndReplaced) {
     std::filesystem::create_directories(s.store().parent_path());
     c.make(s.store());
     const bool folder = std::filesystem::is_directory(s.store());
-    const std::string before = folder ? "" : ReadAll(s.store());
+    const std::string before = folder ? "" : Slurp(s.store());
 
     LogCapture log;
     {
@@ -264,7 +257,7 @@ TEST(Preferences, UnusableFileIsMovedAsideLoggedAndReplaced) {
     const auto aside = s.FilesWith(".damaged-");
     ASSERT_EQ(aside.size(), 1u);
     if (!folder) {
-      EXPECT_TRUE(ReadAll(aside.front()) == before) << "the damaged file was changed";
+      EXPECT_TRUE(Slurp(aside.front()) == before) << "the damaged file was changed";
     }
     EXPECT_EQ(Preferences::Open(s.store())->GetInt("fresh"), 1);
   }
@@ -311,7 +304,7 @@ TEST(Preferences, ImpossibleFolderKeepsValuesInMemoryAndSaysSo) {
   p->SetInt("still", 2);
   EXPECT_EQ(p->GetInt("still"), 2);
   EXPECT_FALSE(p->Flush().ok());
-  EXPECT_EQ(ReadAll(s.dir() / "data"), "a file where the folder should be");
+  EXPECT_EQ(Slurp(s.dir() / "data"), "a file where the folder should be");
 }
 
 // A store that cannot be used now (not the file's fault) is never moved aside nor written over:
@@ -499,8 +492,8 @@ TEST(LogFile, KeepsTwoFilesOfAtMostTheLimitAndNeverFollowsALink) {
   EXPECT_LE(std::filesystem::file_size(file), 1000u);
   EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 1000u);
   EXPECT_FALSE(std::filesystem::exists(file.string() + ".2"));
-  EXPECT_NE(ReadAll(file).find("line 99"), std::string::npos);
-  EXPECT_NE(ReadAll(file).find("bad bytes \uFFFD\uFFFD("), std::string::npos) << ReadAll(file);
+  EXPECT_NE(Slurp(file).find("line 99"), std::string::npos);
+  EXPECT_NE(Slurp(file).find("bad bytes \uFFFD\uFFFD("), std::string::npos) << Slurp(file);
 
   const auto target = s.dir() / "target.txt";
   std::ofstream(target) << "not a log";
@@ -511,7 +504,7 @@ TEST(LogFile, KeepsTwoFilesOfAtMostTheLimitAndNeverFollowsALink) {
   EXPECT_EQ(LogFile::Open(link), nullptr);
   EXPECT_TRUE(log.Contains("symbolic link"));
   Log::Info("not for the target");
-  EXPECT_EQ(ReadAll(target), "not a log");
+  EXPECT_EQ(Slurp(target), "not a log");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -533,7 +526,7 @@ TEST(LogFile, AppendsEveryLineWithItsTime) {
     LogCapture quiet;
     Log::Info("after closing: not in the file");
   }
-  const std::string text = ReadAll(file);
+  const std::string text = Slurp(file);
   EXPECT_EQ(text.find("from an earlier run\n"), 0u);
   EXPECT_NE(text.find("Z one\n"), std::string::npos);
   EXPECT_NE(text.find("Z error: two\n"), std::string::npos);
