@@ -5,7 +5,9 @@
 // threads, a phone-sized budget); both are set here when the environment does not say otherwise.
 //
 // BM_WindowedColdStart: from opening the window to the first play-scene frame shown (the process's
-// own start, before main, is not in it); run it alone for a cold figure.
+// own start, before main, is not in it); run it alone for a cold figure. Its counters split it:
+// window_ms (the window and its GL context), renderer_ms (shaders, the canvas atlas), scenes_ms
+// (the start scene and the frames up to the play scene's first) and frame_ms (that frame shown).
 // BM_WindowedFrame: frames per second over 600 frames after the load, at 540x960 and 1080x1920,
 // up to the last frame finished by the driver.
 // BM_WindowedMemory: peak resident memory over 3000 frames at 540x960; a run that passes 2.5 GB
@@ -45,7 +47,9 @@ class WindowedPlay {
       fw::Window* w = &gl_->window();
       engine.AddModule(std::make_unique<fw::SdlEventPump>([w] { return w->pixelScale(); }));
     });
+    const auto t0 = Clock::now();
     error_ = gl_->ok() ? run_->Start() : gl_->error();
+    startMs_ = Ms(Clock::now() - t0);
   }
   ~WindowedPlay() {
     if (gl_->ok()) {
@@ -65,9 +69,13 @@ class WindowedPlay {
     gl_->window().FrameDone();
   }
   fw::GlRenderer& renderer() { return gl_->renderer(); }
+  const bench::GlWindow& gl() const { return *gl_; }
+  /// The start scene's load and the frames up to the play scene's first.
+  double startMs() const { return startMs_; }
 
  private:
   std::string error_;
+  double startMs_ = 0;
   std::unique_ptr<bench::GlWindow> gl_;
   std::unique_ptr<PlayRun> run_;
 };
@@ -82,9 +90,15 @@ void BM_WindowedColdStart(benchmark::State& state) {
       break;
     }
     // Start ran the play scene's first frame; it is on the screen once the swap is done.
+    const auto t1 = Clock::now();
     play.Frame();
     glFinish();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    const auto t2 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    state.counters["window_ms"] = play.gl().openMs();
+    state.counters["renderer_ms"] = play.gl().setupMs();
+    state.counters["scenes_ms"] = play.startMs();
+    state.counters["frame_ms"] = Ms(t2 - t1);
   }
   fw::Log::SetQuiet(false);
 }

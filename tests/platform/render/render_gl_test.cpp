@@ -5,6 +5,7 @@
 // to render_demo.png beside the test for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 
 #include "platform/audio/audio.h"
 #include "platform/demo/demo.h"
@@ -150,6 +151,36 @@ TEST_F(DemoFrame, WhatIsScaledToZeroDrawsNothing) {
     g->transform().SetLocalScale(Vector3::zero());
     EXPECT_EQ(Again().pixels, without.pixels);
   }
+}
+
+TEST_F(DemoFrame, LabelsThatOutgrowTheCanvasAtlasAreDrawnAndLeaveTheNextFrameAsItWas) {
+  // Forty tall labels, all different, are more than the atlas holds at its largest: it grows, then
+  // starts over. Each is drawn (the last one on top), and the next frame places the demo's own
+  // images again: the same picture, give or take a level where one lands elsewhere in the atlas.
+  std::vector<CanvasItem> labels(40);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    labels[i].kind = CanvasItem::Kind::Text;
+    labels[i].text = "label " + std::to_string(i) + " WWWWWW";
+    labels[i].pixelSize = 110;
+    labels[i].color = Color(1, 0, 0, 1);
+    labels[i].corners = {Vector2{0, 300}, Vector2{540, 300}, Vector2{540, 600}, Vector2{0, 600}};
+  }
+  renderer->PaintCanvas(labels, engine->screen());
+  const RgbImage painted = renderer->ReadPixels(engine->screen());
+  int red = 0;
+  for (int y = 300; y < 600; ++y)
+    for (int x = 0; x < painted.width; ++x) {
+      const Color p = painted.At(x, y);
+      if (p.r > 0.9f && p.g < 0.1f && p.b < 0.1f) ++red;
+    }
+  EXPECT_GT(red, 2000);
+
+  const RgbImage after = Again();
+  ASSERT_EQ(after.pixels.size(), image.pixels.size());
+  int off = 0;
+  for (size_t i = 0; i < after.pixels.size(); ++i)
+    if (std::abs(after.pixels[i] - image.pixels[i]) > 1) ++off;
+  EXPECT_EQ(off, 0);
 }
 
 TEST_F(DemoFrame, TheFrameIsOpaqueAndTheSameOnEveryRun) {

@@ -294,33 +294,42 @@ GLuint MakeTexture(int w, int h, const void* rgba) {
 /// labels, packed on shelves, so the canvas draws in one call. Each image gets a one-texel border
 /// (its edge repeated for sprites, clear for text) so linear filtering at its edge reads what a
 /// texture of its own would. When it is full it starts over: a new generation, and images are
-/// placed again as they are drawn.
+/// placed again as they are drawn. It starts a few shelves tall (a screen's labels fit) and
+/// doubles its height each time it starts over, up to square: a full-size texture is 16 MB for the
+/// driver to clear before the first frame. Only the height changes, so images land where they
+/// would in a full-size atlas, and texture coordinates scale by a power of two, exactly.
 class Atlas {
  public:
-  static constexpr int kSize = 2048;
+  static constexpr int kWidth = 2048, kMaxHeight = 2048, kFirstHeight = 512;
   GLuint id = 0;
+  int height = kFirstHeight;
   uint32_t generation = 0;
   AtlasRect white;
 
   void Create() {
-    id = MakeTexture(kSize, kSize, nullptr);
+    id = MakeTexture(kWidth, height, nullptr);
     Reset();
   }
-  void Reset() {
-    ++generation;
-    shelfX_ = shelfY_ = shelfH_ = 0;
-    const std::vector<uint8_t> px(4 * 4, 255);
-    Place(2, 2, px.data(), true, white);
+  /// Starts over, in a taller texture while it can grow.
+  void StartOver() {
+    if (height < kMaxHeight) {
+      height *= 2;
+      glBindTexture(GL_TEXTURE_2D, id);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    }
+    Reset();
   }
+  bool grown() const { return height >= kMaxHeight; }
   /// Copies w x h RGBA pixels (rows as given) in; false when there is no room left.
   bool Place(int w, int h, const uint8_t* rgba, bool repeatEdges, AtlasRect& out) {
     const int pw = w + 2, ph = h + 2;
-    if (pw > kSize || ph > kSize) return false;
-    if (shelfX_ + pw > kSize) {
+    if (pw > kWidth || ph > height) return false;
+    if (shelfX_ + pw > kWidth) {
       shelfY_ += shelfH_;
       shelfX_ = shelfH_ = 0;
     }
-    if (shelfY_ + ph > kSize) return false;
+    if (shelfY_ + ph > height) return false;
     out = {shelfX_ + 1, shelfY_ + 1, w, h};
     bordered_.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4, 0);
     for (int y = 0; y < ph; ++y) {
@@ -344,6 +353,13 @@ class Atlas {
   }
 
  private:
+  void Reset() {
+    ++generation;
+    shelfX_ = shelfY_ = shelfH_ = 0;
+    const std::vector<uint8_t> px(4 * 4, 255);
+    Place(2, 2, px.data(), true, white);
+  }
+
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   std::vector<uint8_t> bordered_;
 };
@@ -660,8 +676,12 @@ struct GlRenderer::Impl {
     if (img.generation == atlas.generation) return atlas.id;
     if (!atlas.Place(img.width, img.height, img.rgba.data(), repeatEdges, img.rect)) {
       flush();
-      atlas.Reset();
-      if (!atlas.Place(img.width, img.height, img.rgba.data(), repeatEdges, img.rect)) {
+      bool placed = false;
+      do {
+        atlas.StartOver();
+        placed = atlas.Place(img.width, img.height, img.rgba.data(), repeatEdges, img.rect);
+      } while (!placed && !atlas.grown());
+      if (!placed) {
         img.own = MakeTexture(img.width, img.height, img.rgba.data());
         return img.own;
       }
@@ -806,19 +826,21 @@ void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen&
 
   // Texture coordinates of a placed image: (0, 0) to (1, 1) over it, in its texture.
   const auto uvIn = [&](const CanvasImage& img, Vector2 uv) {
-    const float size = img.own ? 1.0f : static_cast<float>(Atlas::kSize);
+    const float sizeX = img.own ? 1.0f : static_cast<float>(Atlas::kWidth);
+    const float sizeY = img.own ? 1.0f : static_cast<float>(m.atlas.height);
     const float w = img.own ? 1.0f : static_cast<float>(img.rect.w);
     const float h = img.own ? 1.0f : static_cast<float>(img.rect.h);
-    return Vector2{(static_cast<float>(img.own ? 0 : img.rect.x) + uv.x * w) / size,
-                   (static_cast<float>(img.own ? 0 : img.rect.y) + uv.y * h) / size};
+    return Vector2{(static_cast<float>(img.own ? 0 : img.rect.x) + uv.x * w) / sizeX,
+                   (static_cast<float>(img.own ? 0 : img.rect.y) + uv.y * h) / sizeY};
   };
   for (const CanvasItem& it : items) {
     if (it.kind == CanvasItem::Kind::Quad) {
       CanvasImage* sprite = it.sprite.empty() ? nullptr : m.Sprite(it.sprite);
       if (!sprite) {
         // The white patch moves when the atlas starts over, so look it up after any placing.
-        const Vector2 w{(static_cast<float>(m.atlas.white.x) + 1.0f) / Atlas::kSize,
-                        (static_cast<float>(m.atlas.white.y) + 1.0f) / Atlas::kSize};
+        const Vector2 w{
+            (static_cast<float>(m.atlas.white.x) + 1.0f) / Atlas::kWidth,
+            (static_cast<float>(m.atlas.white.y) + 1.0f) / static_cast<float>(m.atlas.height)};
         quad(it.corners, w, w, it.color, m.atlas.id);
         continue;
       }

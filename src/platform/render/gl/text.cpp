@@ -46,20 +46,29 @@ TextRasterizer::TextRasterizer() {
                "; labels are not drawn");
     return;
   }
-  FcInit();
-  files_[0][0] = FindFont("DejaVu Sans");
-  files_[0][1] = FindFont("DejaVu Sans:bold");
-  files_[1][0] = FindFont("WenQuanYi Micro Hei");
-  files_[1][1] = files_[1][0];
-  ready_ = !files_[0][0].empty() || !files_[1][0].empty();
-  if (!ready_)
-    Log::Error(
-        "text: fontconfig finds neither DejaVu Sans nor WenQuanYi Micro Hei; labels are not drawn");
+  // The worker only writes files_ and ready_, which nothing reads before AwaitFiles.
+  lookup_ = std::async(std::launch::async, [this]() -> std::string {
+    FcInit();
+    files_[0][0] = FindFont("DejaVu Sans");
+    files_[0][1] = FindFont("DejaVu Sans:bold");
+    files_[1][0] = FindFont("WenQuanYi Micro Hei");
+    files_[1][1] = files_[1][0];
+    ready_ = !files_[0][0].empty() || !files_[1][0].empty();
+    if (ready_) return {};
+    return "text: fontconfig finds neither DejaVu Sans nor WenQuanYi Micro Hei; labels are not "
+           "drawn";
+  });
 }
 
 TextRasterizer::~TextRasterizer() {
+  AwaitFiles();
   fonts_.clear();
   if (TTF_WasInit()) TTF_Quit();
+}
+
+void TextRasterizer::AwaitFiles() {
+  if (!lookup_.valid()) return;
+  if (const std::string error = lookup_.get(); !error.empty()) Log::Error(error);
 }
 
 TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold) {
@@ -76,6 +85,7 @@ TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold
 
 TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool bold) {
   TextPixels out;
+  AwaitFiles();
   if (!ready_ || utf8.empty()) return out;
   pixelSize = std::clamp(pixelSize, 4, 512);
   Font* fonts[2] = {FontFor(0, pixelSize, bold), FontFor(1, pixelSize, bold)};

@@ -4,11 +4,14 @@
 //
 // SDL2_ttf has no font fallback, so a line is split into runs by the font that has each glyph
 // (TTF_GlyphIsProvided32): the Latin font (DejaVu Sans) first, else the CJK one (WenQuanYi Micro
-// Hei), both found through fontconfig. Runs are rendered on their own and placed on one baseline
-// (each run's top at the line's largest ascent minus its own). Lines are split at '\n'.
+// Hei), both found through fontconfig, on a worker thread: reading fontconfig's configuration is
+// part of a cold start, and nothing needs a font before the first label. Runs are rendered on
+// their own and placed on one baseline (each run's top at the line's largest ascent minus its
+// own). Lines are split at '\n'.
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,16 +31,17 @@ class TextRasterizer {
   TextRasterizer(const TextRasterizer&) = delete;
   TextRasterizer& operator=(const TextRasterizer&) = delete;
 
-  /// False when the text library or both fonts are missing (one log line said why); text is then
-  /// skipped.
-  bool ready() const { return ready_; }
+  /// Nothing (no pixels) when the text library or both fonts are missing; one log line said why.
   TextPixels Render(const std::string& utf8, int pixelSize, bool bold);
 
  private:
   struct Font;
   Font* FontFor(int role, int pixelSize, bool bold);
+  /// Waits for the font files the constructor went looking for, if it still is.
+  void AwaitFiles();
   bool ready_ = false;
-  std::string files_[2][2];  // [latin, cjk][regular, bold]
+  std::future<std::string> lookup_;  // what went wrong, or empty
+  std::string files_[2][2];          // [latin, cjk][regular, bold]
   std::map<std::tuple<int, int, bool>, std::unique_ptr<Font>> fonts_;
 };
 
