@@ -29,8 +29,8 @@ void BM_FrameWithRunners(benchmark::State& state) {
   fw::RegisterRenderComponents(engine.types());
   fw::RegisterAnimationComponents(engine.types());
   engine.AddModule(std::make_unique<fw::AnimationModule>());
-  fw::GameObject* runner = engine.resources().LoadTemplate("Models/Runner");
-  if (!runner) {
+  const fw::Result<fw::GameObject&> runner = engine.resources().LoadTemplate("Models/Runner");
+  if (!runner.ok()) {
     state.SkipWithError("Models/Runner does not load");
     return;
   }
@@ -52,9 +52,8 @@ BENCHMARK(BM_FrameWithRunners)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 void BM_ParseRunnerController(benchmark::State& state) {
   const fw::Json doc = fw::Json::parse(ReadAsset("Models/Runner.controller"));
   for (auto _ : state) {
-    fw::anim::Controller c;
-    const fw::Status s = fw::anim::ParseController(doc, "Runner.controller", c);
-    if (!s.ok()) state.SkipWithError(s.message().c_str());
+    const fw::Result<fw::anim::Controller> c = fw::anim::ParseController(doc, "Runner.controller");
+    if (!c.ok()) state.SkipWithError(c.message().c_str());
     benchmark::DoNotOptimize(c);
   }
 }

@@ -33,8 +33,8 @@ std::string AddDensity(fw::Engine& engine, int density) {
   fw::GameObject* level = PlayRun::LevelRoot();
   if (!level) return "no level root with a runner in the play scene";
   for (const char* part : {"Levels/Level01_Walls", "Levels/Level01_Bombs"}) {
-    fw::GameObject* tmpl = engine.resources().LoadTemplate(part);
-    if (!tmpl) return std::string("template ") + part + " does not load";
+    fw::Result<fw::GameObject&> tmpl = engine.resources().LoadTemplate(part);
+    if (!tmpl.ok()) return std::string("template ") + part + " does not load";
     for (int copy = 1; copy < density; ++copy)
       engine.Instantiate(*tmpl, &level->transform())
           .transform()

@@ -35,8 +35,9 @@ std::optional<std::string> BuildsNow(Engine& live) {
   const auto* choice = live.GetModule<LevelChoice>();
   if (choice && !choice->levelTemplate.empty()) {
     entry.templatePath = choice->levelTemplate;
-    root = scratch->resources().LoadTemplate(entry.templatePath);
-    if (!root) return scratch->dataError().value_or("the level file cannot be built");
+    Result<GameObject&> loaded = scratch->resources().LoadTemplate(entry.templatePath);
+    if (!loaded.ok()) return scratch->dataError().value_or(loaded.message());
+    root = &*loaded;
   } else if (GameScene::instance) {
     for (const auto& level : GameScene::instance->levels)
       if (level && level->activeSelf()) entry.name = level->name;
@@ -52,8 +53,10 @@ std::optional<std::string> BuildsNow(Engine& live) {
   }
   if (root && !entry.templatePath.empty()) {
     GameData table;
-    if (const auto text = scratch->resources().LoadText("game_data"))
+    if (const Result<std::string> text = scratch->resources().LoadText("game_data"); text.ok())
       (void)ReadRecord(*text, table);
+    else
+      Log::Error(text.message());
     for (const auto& p : level_check::CheckLevel(*scratch, *root, entry, table))
       Log::Warning("level check: " + p.Line());
   }

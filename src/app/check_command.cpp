@@ -49,8 +49,9 @@ std::unique_ptr<Engine> SceneEngine(const CheckOptions& o, int storedLevel, Stat
 GameData LoadTable(Engine& engine, std::vector<Problem>& problems) {
   GameData table;
   const auto file = engine.assetsDir() / "resources" / "game_data.json";
-  const auto text = engine.resources().LoadText("game_data");
-  if (!text) {
+  const Result<std::string> text = engine.resources().LoadText("game_data");
+  if (!text.ok()) {
+    Log::Error(text.message());
     problems.push_back({level_check::Shown(file), "", "the level table cannot be read"});
   } else if (Status s = ReadRecord(*text, table); !s.ok()) {
     problems.push_back({level_check::Shown(file), "", s.message()});
@@ -80,11 +81,12 @@ std::vector<Problem> CheckOne(const CheckOptions& o, const LevelEntry& entry) {
         return problems;
       }
   } else {
-    root = engine->resources().LoadTemplate(entry.templatePath);
-    if (!root) {
-      problems.push_back({"", "", engine->dataError().value_or("cannot be built")});
+    Result<GameObject&> loaded = engine->resources().LoadTemplate(entry.templatePath);
+    if (!loaded.ok()) {
+      problems.push_back({"", "", engine->dataError().value_or(loaded.message())});
       return problems;
     }
+    root = &*loaded;
   }
   if (!root) return problems;
   for (Problem& p : level_check::CheckLevel(*engine, *root, entry, table))

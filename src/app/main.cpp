@@ -137,11 +137,12 @@ int main(int argc, char** argv) {
   fw::app::Recording replay;
   bool replaying = false;
   if (!options.inputFile.empty()) {
-    std::string text;
-    if (fw::Status s = fw::ReadRegularFile(options.inputFile, text); !s.ok())
-      return Fail(2, "input script: " + s.message());
-    if (fw::Status s = fw::app::ReadInputFile(text, replay, replaying); !s.ok())
-      return Fail(2, options.inputFile + ": " + s.message());
+    const fw::Result<std::string> text = fw::ReadRegularFile(options.inputFile);
+    if (!text.ok()) return Fail(2, "input script: " + text.message());
+    fw::Result<fw::app::InputFile> input = fw::app::ReadInputFile(*text);
+    if (!input.ok()) return Fail(2, options.inputFile + ": " + input.message());
+    replay = std::move(input->run);
+    replaying = input->recorded;
     if (replaying) {
       settings.seed = replay.seed;
       options.touch = replay.touch;
@@ -193,20 +194,20 @@ int main(int argc, char** argv) {
   }
 
   if (!options.inputFile.empty()) {
-    std::vector<fw::ScriptedInput::Step> steps;
-    if (fw::Status s = fw::ScriptedInput::Parse(replay.steps.dump(), steps); !s.ok())
-      return Fail(2, options.inputFile + ": " + s.message());
-    engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps), options.touch));
+    fw::Result<std::vector<fw::ScriptedInput::Step>> steps =
+        fw::ScriptedInput::Parse(replay.steps.dump());
+    if (!steps.ok()) return Fail(2, options.inputFile + ": " + steps.message());
+    engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps).value(), options.touch));
   }
 
   std::string scene = options.scene;
   if (scene.empty()) {
     auto project = settings.assetsDir / "project.json";
-    std::string text;
-    if (fw::Status s = fw::ReadRegularFile(project, text); !s.ok()) return Fail(3, s.message());
-    Json doc;
-    if (fw::Status s = fw::ParseJsonText(text, doc, fw::kRecordJsonDepth); !s.ok())
-      return Fail(3, project.string() + ": " + s.message());
+    const fw::Result<std::string> text = fw::ReadRegularFile(project);
+    if (!text.ok()) return Fail(3, text.message());
+    const fw::Result<Json> parsed = fw::ParseJsonText(*text, fw::kRecordJsonDepth);
+    if (!parsed.ok()) return Fail(3, project.string() + ": " + parsed.message());
+    const Json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("startScene") || !doc["startScene"].is_string())
       return Fail(3, project.string() + ": expected {\"startScene\": \"Name\"}");
     scene = doc["startScene"].get<std::string>();

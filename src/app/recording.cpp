@@ -40,14 +40,16 @@ Json Recording::ToJson() const {
           {"touch", touch}, {"frameTimes", frameTimes}, {"steps", steps}};
 }
 
-Status ReadInputFile(const std::string& text, Recording& out, bool& recorded) {
-  Json doc;
-  if (Status s = ParseJsonText(text, doc, kRecordJsonDepth); !s.ok())
-    return Status::Error("input script: " + s.message());
-  recorded = doc.is_object();
-  if (!recorded) {
-    out.steps = doc;
-    return Status::Ok();
+Result<InputFile> ReadInputFile(const std::string& text) {
+  Result<Json> parsed = ParseJsonText(text, kRecordJsonDepth);
+  if (!parsed.ok()) return parsed.status().Within("input script");
+  Json doc = std::move(parsed).value();
+  InputFile file;
+  file.recorded = doc.is_object();
+  Recording& out = file.run;
+  if (!file.recorded) {
+    out.steps = std::move(doc);
+    return file;
   }
   auto bad = [](const std::string& what) { return Status::Error("recorded run: " + what); };
   if (!doc.contains("steps")) return bad("needs \"steps\", the list of input steps");
@@ -88,7 +90,7 @@ Status ReadInputFile(const std::string& text, Recording& out, bool& recorded) {
                  "' (seed, size, clock, store, touch, frameTimes or steps)");
     }
   }
-  return Status::Ok();
+  return file;
 }
 
 void RestoreStore(const Json& store, Preferences& prefs) {

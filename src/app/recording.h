@@ -35,9 +35,15 @@ struct Recording {
   Json ToJson() const;
 };
 
-/// Reads an input file: a list of steps, or a recorded run (an object with "steps"); `recorded`
-/// tells which. The error names what is wrong.
-Status ReadInputFile(const std::string& text, Recording& out, bool& recorded);
+/// What an input file holds: a list of steps (only `run.steps` is filled), or a recorded run.
+struct InputFile {
+  Recording run;
+  bool recorded = false;
+};
+
+/// Reads an input file: a list of steps, or a recorded run (an object with "steps"). The error
+/// names what is wrong.
+Result<InputFile> ReadInputFile(const std::string& text);
 
 /// Puts a recorded store's values into `prefs` (before the first scene, as the run found them).
 void RestoreStore(const Json& store, Preferences& prefs);

@@ -66,8 +66,8 @@ void CharacterControl::StopShootBomb(fw::Transform* point) {
 
 void CharacterControl::ShootBomb(fw::Transform* massgage) {
   if (m_bIsDie) return;
-  fw::GameObject* original = engine().resources().LoadTemplate("Items/FlyBomb");
-  if (!original || !m_tHandBomb) return;
+  const fw::Result<fw::GameObject&> original = engine().resources().LoadTemplate("Items/FlyBomb");
+  if (!original.ok() || !m_tHandBomb) return;
   fw::GameObject& bomb =
       engine().Instantiate(*original, m_tHandBomb->position(), fw::Quaternion::identity());
   FlyBomb* fly = bomb.GetComponent<FlyBomb>();

@@ -160,10 +160,15 @@ std::vector<std::pair<std::string, int>> TransformDictionary::ToDictionary() con
 
 fw::Status DataManager::ReadJson(fw::Engine& engine, const std::string& filename,
                                  fw::Json& out) const {
-  const auto text = engine.resources().LoadText(filename);
-  if (!text) return fw::Status::Error(fmt::format("resource '{}' cannot be read", filename));
-  if (fw::Status s = fw::ParseJsonText(*text, out, fw::kRecordJsonDepth); !s.ok())
-    return fw::Status::Error(fmt::format("resource '{}': {}", filename, s.message()));
+  const fw::Result<std::string> text = engine.resources().LoadText(filename);
+  if (!text.ok()) {
+    fw::Log::Error(text.message());
+    return fw::Status::Error(fmt::format("resource '{}' cannot be read", filename));
+  }
+  fw::Result<fw::Json> doc = fw::ParseJsonText(*text, fw::kRecordJsonDepth);
+  if (!doc.ok())
+    return fw::Status::Error(fmt::format("resource '{}': {}", filename, doc.message()));
+  out = std::move(doc).value();
   return fw::Status::Ok();
 }
 

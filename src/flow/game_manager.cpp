@@ -253,7 +253,9 @@ void GameScene::GameInit(int currentLevel) {
   if (choice && !choice->levelTemplate.empty()) {
     // The chosen file is the only root: a copy of it is built beside the scene's own, which stay
     // unbuilt. A file that cannot be built is a data error naming it (a headless run exits 3).
-    if (const fw::GameObject* original = engine().resources().LoadTemplate(choice->levelTemplate))
+    if (const fw::Result<fw::GameObject&> original =
+            engine().resources().LoadTemplate(choice->levelTemplate);
+        original.ok())
       engine().Instantiate(*original, &transform()).SetActive(true);
   } else if (n > 0) {
     const int index = ((c % n) + n) % n;

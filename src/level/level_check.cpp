@@ -43,11 +43,11 @@ constexpr float kBombClearOfLine = 3.0f;
 constexpr float kBombAfterStart = 2.0f;
 
 Json ReadJson(const fs::path& file) {
-  std::string text;
-  Json doc;
-  if (!fw::ReadRegularFile(file, text).ok()) return Json();
-  if (!fw::ParseJsonText(text, doc, 1024).ok()) return Json();
-  return doc;
+  const fw::Result<std::string> text = fw::ReadRegularFile(file);
+  if (!text.ok()) return Json();
+  fw::Result<Json> doc = fw::ParseJsonText(*text, 1024);
+  if (!doc.ok()) return Json();
+  return std::move(doc).value();
 }
 
 fs::path ResourceFile(const fs::path& assets, const std::string& templatePath) {

@@ -40,7 +40,8 @@ void RoadWall::OnCreate() {
   m_fCubeInterval = 1.2f;
   m_fCheckAreaX = 1.2f;
   m_iCurrentActual = 0;
-  m_objBoxTemplate = engine().resources().LoadTemplate(kBoxTemplate);
+  fw::Result<fw::GameObject&> box = engine().resources().LoadTemplate(kBoxTemplate);
+  m_objBoxTemplate = box.ok() ? &*box : nullptr;
 }
 
 void RoadWall::OnFirstFrame() {

@@ -63,8 +63,8 @@ class BombWorld : public testing::Test {
 
   /// A pickup from the real template lying on the road at `position`.
   fw::GameObject& MakeBomb(fw::Vector3 position = {0, 0.45f, 3}) {
-    fw::GameObject* tmpl = w.engine().resources().LoadTemplate("Bombs/PickBomb");
-    EXPECT_NE(tmpl, nullptr);
+    fw::Result<fw::GameObject&> tmpl = w.engine().resources().LoadTemplate("Bombs/PickBomb");
+    EXPECT_TRUE(tmpl.ok());
     fw::GameObject& bomb = w.engine().Instantiate(*tmpl);
     bomb.transform().SetPosition(position);
     return bomb;

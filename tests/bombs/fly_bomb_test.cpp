@@ -33,8 +33,8 @@ class Throw : public BombWorld {
     wall = w.Find("Zone/Wall")->GetComponent<RoadWall>();
   }
   FlyBomb& Spawn(Vector3 at) {
-    fw::GameObject* tmpl = w.engine().resources().LoadTemplate("Items/FlyBomb");
-    EXPECT_NE(tmpl, nullptr);
+    fw::Result<fw::GameObject&> tmpl = w.engine().resources().LoadTemplate("Items/FlyBomb");
+    EXPECT_TRUE(tmpl.ok());
     fw::GameObject& g = w.engine().Instantiate(*tmpl, at, fw::Quaternion::identity());
     w.Run(1);  // its first frame hides the burst
     return *g.GetComponent<FlyBomb>();

@@ -45,8 +45,8 @@ class Runner : public testing::Test {
   }
 
   fw::GameObject& Place(const char* templ, Vector3 at) {
-    fw::GameObject* t = w.engine().resources().LoadTemplate(templ);
-    EXPECT_NE(t, nullptr) << templ;
+    fw::Result<fw::GameObject&> t = w.engine().resources().LoadTemplate(templ);
+    EXPECT_TRUE(t.ok()) << templ;
     return w.engine().Instantiate(*t, at, fw::Quaternion::identity(), &level->transform());
   }
 

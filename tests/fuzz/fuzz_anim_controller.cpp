@@ -6,10 +6,9 @@
 #include "platform/core/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fw::Json doc;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!fw::ParseJsonText(text, doc, fw::kRecordJsonDepth).ok()) return 0;
-  fw::anim::Controller controller;
-  (void)fw::anim::ParseController(doc, "fuzz.controller", controller);
+  const fw::Result<fw::Json> doc = fw::ParseJsonText(text, fw::kRecordJsonDepth);
+  if (!doc.ok()) return 0;
+  (void)fw::anim::ParseController(*doc, "fuzz.controller");
   return 0;
 }

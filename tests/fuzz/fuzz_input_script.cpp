@@ -6,7 +6,6 @@
 #include "platform/core/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<fw::ScriptedInput::Step> steps;
-  (void)fw::ScriptedInput::Parse(std::string(reinterpret_cast<const char*>(data), size), steps);
+  (void)fw::ScriptedInput::Parse(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

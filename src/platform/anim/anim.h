@@ -176,20 +176,16 @@ class AnimationModule final : public EngineModule {
  public:
   void Animate(Engine& engine) override;
 
-  /// The controller at a resource path, read once; nullptr with `error` set when it is bad.
-  std::shared_ptr<const anim::Controller> LoadController(Engine& engine, const std::string& path,
-                                                         std::string& error);
+  /// The controller at a resource path, read once (a bad one too: its error is kept).
+  Result<std::shared_ptr<const anim::Controller>> LoadController(Engine& engine,
+                                                                 const std::string& path);
 
  private:
   friend class Animator;
   void Register(Animator& animator) { animators_.emplace_back(animator); }
 
-  struct Entry {
-    std::shared_ptr<const anim::Controller> controller;
-    std::string error;
-  };
   std::vector<Ref<Animator>> animators_;
-  std::unordered_map<std::string, Entry> controllers_;
+  std::unordered_map<std::string, Result<std::shared_ptr<const anim::Controller>>> controllers_;
 };
 
 /// Registers the animation component types with the scene loader.

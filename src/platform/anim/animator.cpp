@@ -19,10 +19,6 @@ namespace fw {
 namespace {
 constexpr double kSlack = 1e-6;
 
-bool ReadWhole(const std::filesystem::path& file, std::string& out) {
-  return ReadRegularFile(file, out).ok();  // never a pipe or a device, which could keep us waiting
-}
-
 std::string Shown(const std::filesystem::path& file) {
   std::error_code ec;
   const auto rel = std::filesystem::proximate(file, ec);
@@ -110,12 +106,13 @@ bool Animator::Bind() {
     Fail("anim: no controller is set" + where);
     return false;
   }
-  std::string error;
-  ctl_ = module->LoadController(engine(), controller, error);
-  if (!ctl_) {
-    Fail(error + where);
+  Result<std::shared_ptr<const anim::Controller>> loaded =
+      module->LoadController(engine(), controller);
+  if (!loaded.ok()) {
+    Fail(loaded.message() + where);
     return false;
   }
+  ctl_ = std::move(loaded).value();
   channelBone_.clear();
   bones_.clear();
   for (const anim::Channel& ch : ctl_->channels) {
@@ -317,31 +314,28 @@ void Animator::Raise(size_t eventIndex) {
 
 // ---- the module
 
-std::shared_ptr<const Controller> AnimationModule::LoadController(Engine& engine,
-                                                                  const std::string& path,
-                                                                  std::string& error) {
+namespace {
+
+Result<std::shared_ptr<const Controller>> ReadController(Engine& engine, const std::string& path) {
+  const Result<std::filesystem::path> file = engine.resources().Locate(path, ".json");
+  if (!file.ok()) return file.status().Within("anim");
+  // Never a pipe or a device, which could keep us waiting.
+  const Result<std::string> text = ReadRegularFile(*file);
+  if (!text.ok()) return Status::Error("anim: controller '" + path + "': no file " + Shown(*file));
+  const Result<Json> doc = ParseJsonText(*text, kRecordJsonDepth);
+  if (!doc.ok()) return Status::Error("anim: " + Shown(*file) + ": malformed JSON");
+  Result<Controller> c = anim::ParseController(*doc, Shown(*file));
+  if (!c.ok()) return c.status().Within("anim");
+  return std::make_shared<const Controller>(std::move(c).value());
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const Controller>> AnimationModule::LoadController(Engine& engine,
+                                                                          const std::string& path) {
   auto it = controllers_.find(path);
-  if (it == controllers_.end()) {
-    Entry entry;
-    std::filesystem::path file;
-    std::string text;
-    if (Status s = engine.resources().Locate(path, ".json", file); !s.ok()) {
-      entry.error = "anim: " + s.message();
-    } else if (!ReadWhole(file, text)) {
-      entry.error = "anim: controller '" + path + "': no file " + Shown(file);
-    } else if (Json doc; !ParseJsonText(text, doc, kRecordJsonDepth).ok()) {
-      entry.error = "anim: " + Shown(file) + ": malformed JSON";
-    } else {
-      auto c = std::make_shared<Controller>();
-      if (Status s = anim::ParseController(doc, Shown(file), *c); !s.ok())
-        entry.error = "anim: " + s.message();
-      else
-        entry.controller = std::move(c);
-    }
-    it = controllers_.emplace(path, std::move(entry)).first;
-  }
-  error = it->second.error;
-  return it->second.controller;
+  if (it == controllers_.end()) it = controllers_.emplace(path, ReadController(engine, path)).first;
+  return it->second;
 }
 
 void AnimationModule::Animate(Engine& engine) {

@@ -331,7 +331,7 @@ Vector3 Hermite(Vector3 p0, Vector3 m0, Vector3 p1, Vector3 m1, float dt, float 
 
 }  // namespace
 
-Status ParseController(const Json& doc, std::string file, Controller& out) {
+Result<Controller> ParseController(const Json& doc, std::string file) {
   Reader reader(std::move(file));
   Controller c;
   try {
@@ -339,8 +339,7 @@ Status ParseController(const Json& doc, std::string file, Controller& out) {
   } catch (const ParseFailure& f) {
     return Status::Error(f.message);
   }
-  out = std::move(c);
-  return Status::Ok();
+  return c;
 }
 
 Vector3 Sample(const Track& track, const Clip& clip, float time) {

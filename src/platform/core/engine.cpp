@@ -261,9 +261,9 @@ Status Engine::BuildContents(GameObject& g) {
   for (const Transform* t = g.transform_.parent_; t; t = t->parent_)
     if (const auto& up = t->owner_->lazy_; up && up->templatePath == lazy.templatePath)
       return fail("template '" + lazy.templatePath + "' contains itself");
-  GameObject* original = nullptr;
-  if (Status s = resources_.LoadTemplateChecked(lazy.templatePath, original); !s.ok())
-    return fail(s.message());
+  Result<GameObject&> loaded = resources_.LoadTemplateChecked(lazy.templatePath);
+  if (!loaded.ok()) return fail(loaded.message());
+  GameObject* original = &*loaded;
 
   // The template's root is this object: its keys fill what the instance left out, its components
   // come before any added since, its children before any put under it since.

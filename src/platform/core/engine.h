@@ -37,8 +37,8 @@
 #include "platform/core/input.h"
 #include "platform/core/random.h"
 #include "platform/core/reflect.h"
+#include "platform/core/result.h"
 #include "platform/core/scene.h"
-#include "platform/core/status.h"
 #include "platform/core/time.h"
 
 namespace fw {
@@ -88,14 +88,14 @@ struct EngineSettings {
 /// Templates and texts loaded by path from the assets' resources/ folder, confined to it.
 class Resources {
  public:
-  /// The root of the template at `path` ("Items/box"), loaded once and kept; nullptr (and a log
-  /// line naming the problem) when it is missing, broken or outside resources/.
-  GameObject* LoadTemplate(std::string_view path);
-  /// The text of `path` + ".json" (or ".txt"); nullopt, logged, when it cannot be read.
-  std::optional<std::string> LoadText(std::string_view path);
+  /// The root of the template at `path` ("Items/box"), loaded once and kept; an error naming the
+  /// problem when it is missing, broken or outside resources/, also reported as the run's data
+  /// error (Engine::dataError) and logged.
+  Result<GameObject&> LoadTemplate(std::string_view path);
+  /// The text of `path` + ".json" (or ".txt"); an error when it cannot be read.
+  Result<std::string> LoadText(std::string_view path);
   /// The file for a resource path, or an error when the path leaves resources/.
-  Status Locate(std::string_view path, std::string_view extension,
-                std::filesystem::path& out) const;
+  Result<std::filesystem::path> Locate(std::string_view path, std::string_view extension) const;
   /// Reads every template from its file again at its next use (a designer edited them). The
   /// templates loaded so far stay alive, unlisted, for what still refers to them.
   void ForgetTemplates() { templates_.clear(); }
@@ -104,7 +104,7 @@ class Resources {
   friend class Engine;
   friend class SceneBuilder;
   explicit Resources(Engine& engine) : engine_(engine) {}
-  Status LoadTemplateChecked(std::string_view path, GameObject*& out);
+  Result<GameObject&> LoadTemplateChecked(std::string_view path);
 
   Engine& engine_;
   std::unordered_map<std::string, GameObject*> templates_;

@@ -7,12 +7,12 @@
 
 namespace fw {
 
-Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
-  Json doc;
-  if (Status s = ParseJsonText(text, doc, kRecordJsonDepth); !s.ok())
-    return Status::Error("input script: " + s.message());
+Result<std::vector<ScriptedInput::Step>> ScriptedInput::Parse(const std::string& text) {
+  const Result<Json> parsed = ParseJsonText(text, kRecordJsonDepth);
+  if (!parsed.ok()) return parsed.status().Within("input script");
+  const Json& doc = *parsed;
   if (!doc.is_array()) return Status::Error("input script: expected a list of steps");
-  out.clear();
+  std::vector<Step> out;
   for (size_t i = 0; i < doc.size(); ++i) {
     const Json& s = doc[i];
     const std::string where = "input script, step " + std::to_string(i + 1) + ": ";
@@ -79,7 +79,7 @@ Status ScriptedInput::Parse(const std::string& text, std::vector<Step>& out) {
       return Status::Error(where + "needs exactly one of down, move, up, tap, action, steer");
     out.push_back(step);
   }
-  return Status::Ok();
+  return out;
 }
 
 void ScriptedInput::Queue(Engine& engine, Step::Kind kind, Vector2 position) {

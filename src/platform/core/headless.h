@@ -40,7 +40,7 @@ class ScriptedInput final : public EngineModule {
   };
 
   /// Reads a script; the error names the step and what is wrong with it.
-  static Status Parse(const std::string& text, std::vector<Step>& out);
+  static Result<std::vector<Step>> Parse(const std::string& text);
   /// `touch`: the pointer is a finger (id 0) rather than the mouse.
   ScriptedInput(std::vector<Step> steps, bool touch) : steps_(std::move(steps)), touch_(touch) {}
 

@@ -98,8 +98,8 @@ class SceneBuilder final : public ReadContext {
   }
 
   GameObject& LoadTemplate(std::string_view path) override {
-    GameObject* root = nullptr;
-    if (Status s = engine_.resources_.LoadTemplateChecked(path, root); !s.ok()) Fail(s.message());
+    Result<GameObject&> root = engine_.resources_.LoadTemplateChecked(path);
+    if (!root.ok()) Fail(root.message());
     return *root;
   }
 
@@ -166,8 +166,9 @@ class SceneBuilder final : public ReadContext {
     const Json& t = spec["template"];
     if (!t.is_string()) Fail("\"template\" must be a resource path string");
     const std::string path = t.get<std::string>();
-    std::filesystem::path file;
-    if (Status s = engine_.resources_.Locate(path, ".json", file); !s.ok()) Fail(s.message());
+    const Result<std::filesystem::path> located = engine_.resources_.Locate(path, ".json");
+    if (!located.ok()) Fail(located.message());
+    const std::filesystem::path& file = *located;
     if (!std::filesystem::is_regular_file(file))
       Fail("template '" + path + "': no file " + DisplayPath(file));
     const auto& loading = engine_.resources_.loading_;
@@ -356,17 +357,11 @@ std::string DisplayPath(const std::filesystem::path& p) {
   return ec ? p.string() : rel.string();
 }
 
-bool ReadFile(const std::filesystem::path& p, std::string& out) {
-  return ReadRegularFile(p, out).ok();
-}
-
-Status ParseJson(const std::filesystem::path& file, Json& out) {
-  std::string text;
-  if (Status s = ReadRegularFile(file, text); !s.ok())
-    return Status::Error(DisplayPath(file) + ": cannot be read (" + s.message() + ")");
-  if (Status s = ParseJsonText(text, out, kSceneJsonDepth); !s.ok())
-    return Status::Error(DisplayPath(file) + ": " + s.message());
-  return Status::Ok();
+Result<Json> ParseJson(const std::filesystem::path& file) {
+  const Result<std::string> text = ReadRegularFile(file);
+  if (!text.ok())
+    return Status::Error(DisplayPath(file) + ": cannot be read (" + text.message() + ")");
+  return ParseJsonText(*text, kSceneJsonDepth).Within(DisplayPath(file));
 }
 
 bool ValidSceneName(std::string_view name) {
@@ -380,8 +375,8 @@ bool ValidSceneName(std::string_view name) {
 
 // ---- resources
 
-Status Resources::Locate(std::string_view path, std::string_view extension,
-                         std::filesystem::path& out) const {
+Result<std::filesystem::path> Resources::Locate(std::string_view path,
+                                                std::string_view extension) const {
   const std::string shown(path);
   auto refuse = [&] {
     return Status::Error("resource '" + shown + "': the path leaves assets/resources/");
@@ -404,29 +399,26 @@ Status Resources::Locate(std::string_view path, std::string_view extension,
   // Symbolic links may point outside even when the text does not: compare the real paths.
   auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
   if (rootEnd != root.end()) return refuse();
-  out = file;
-  return Status::Ok();
+  return file;
 }
 
-Status Resources::LoadTemplateChecked(std::string_view path, GameObject*& out) {
+Result<GameObject&> Resources::LoadTemplateChecked(std::string_view path) {
   const std::string key(path);
-  if (auto it = templates_.find(key); it != templates_.end()) {
-    out = it->second;
-    return Status::Ok();
-  }
+  if (auto it = templates_.find(key); it != templates_.end()) return *it->second;
   if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
     return Status::Error("template '" + key + "' contains itself");
-  std::filesystem::path file;
-  if (Status s = Locate(path, ".json", file); !s.ok()) return s;
+  const Result<std::filesystem::path> located = Locate(path, ".json");
+  if (!located.ok()) return located.status();
+  const std::filesystem::path& file = *located;
   if (!std::filesystem::is_regular_file(file))
     return Status::Error("template '" + key + "': no file " + DisplayPath(file));
-  Json doc;
-  if (Status s = ParseJson(file, doc); !s.ok()) return s;
+  const Result<Json> doc = ParseJson(file);
+  if (!doc.ok()) return doc.status();
   loading_.push_back(key);
   SceneBuilder builder(engine_, DisplayPath(file));
   GameObject* root = nullptr;
   try {
-    root = &builder.BuildTemplate(doc);
+    root = &builder.BuildTemplate(*doc);
     builder.ResolveAll();
   } catch (const DataError& e) {
     loading_.pop_back();
@@ -442,31 +434,23 @@ Status Resources::LoadTemplateChecked(std::string_view path, GameObject*& out) {
     for (Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
   }
   templates_[key] = root;
-  out = root;
-  return Status::Ok();
+  return *root;
 }
 
-GameObject* Resources::LoadTemplate(std::string_view path) {
-  GameObject* root = nullptr;
-  if (Status s = LoadTemplateChecked(path, root); !s.ok()) {
-    engine_.ReportDataError(s.message());
-    return nullptr;
-  }
+Result<GameObject&> Resources::LoadTemplate(std::string_view path) {
+  Result<GameObject&> root = LoadTemplateChecked(path);
+  if (!root.ok()) engine_.ReportDataError(root.message());
   return root;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path) {
-  std::filesystem::path file;
+Result<std::string> Resources::LoadText(std::string_view path) {
   for (const char* ext : {".json", ".txt"}) {
-    if (Status s = Locate(path, ext, file); !s.ok()) {
-      Log::Error(s.message());
-      return std::nullopt;
-    }
-    std::string text;
-    if (std::filesystem::is_regular_file(file) && ReadFile(file, text)) return text;
+    const Result<std::filesystem::path> file = Locate(path, ext);
+    if (!file.ok()) return file.status();
+    if (!std::filesystem::is_regular_file(*file)) continue;
+    if (Result<std::string> text = ReadRegularFile(*file); text.ok()) return text;
   }
-  Log::Error("resource '" + std::string(path) + "': no such text in assets/resources/");
-  return std::nullopt;
+  return Status::Error("resource '" + std::string(path) + "': no such text in assets/resources/");
 }
 
 // ---- scenes
@@ -478,12 +462,12 @@ Status Engine::LoadSceneNow(std::string_view name) {
   const auto file = settings_.assetsDir / "scenes" / (std::string(name) + ".json");
   if (!std::filesystem::is_regular_file(file))
     return Status::Error("scene '" + std::string(name) + "': no file " + DisplayPath(file));
-  Json doc;
-  if (Status s = ParseJson(file, doc); !s.ok()) return s;
+  const Result<Json> doc = ParseJson(file);
+  if (!doc.ok()) return doc.status();
   SceneBuilder builder(*this, DisplayPath(file));
   std::vector<GameObject*> built;
   try {
-    built = builder.BuildScene(doc);
+    built = builder.BuildScene(*doc);
     builder.ResolveAll();
   } catch (const DataError& e) {
     builder.Discard();

@@ -5,10 +5,8 @@
 
 namespace fw::detail {
 
-Status ParseRecordText(std::string_view text, std::string_view typeName, Json& out) {
-  if (Status s = ParseJsonText(text, out, kRecordJsonDepth); !s.ok())
-    return Status::Error("record " + std::string(typeName) + ": " + s.message());
-  return Status::Ok();
+Result<Json> ParseRecordText(std::string_view text, std::string_view typeName) {
+  return ParseJsonText(text, kRecordJsonDepth).Within("record " + std::string(typeName));
 }
 
 }  // namespace fw::detail

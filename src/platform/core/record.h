@@ -24,13 +24,13 @@
 #include <string_view>
 
 #include "platform/core/reflect.h"
-#include "platform/core/status.h"
+#include "platform/core/result.h"
 
 namespace fw {
 
 namespace detail {
 /// Parses `text` as one JSON value; the error names the record type and the byte offset.
-Status ParseRecordText(std::string_view text, std::string_view typeName, Json& out);
+Result<Json> ParseRecordText(std::string_view text, std::string_view typeName);
 }  // namespace detail
 
 /// Fills `out` from a parsed JSON value, with the same rules as the text form.
@@ -51,9 +51,9 @@ Status ReadRecordJson(const Json& doc, T& out) {
 /// Fills `out` from JSON text; on error `out` is unchanged and the status says what and where.
 template <Record T>
 Status ReadRecord(std::string_view text, T& out) {
-  Json doc;
-  if (Status s = detail::ParseRecordText(text, T::kTypeName, doc); !s.ok()) return s;
-  return ReadRecordJson(doc, out);
+  const Result<Json> doc = detail::ParseRecordText(text, T::kTypeName);
+  if (!doc.ok()) return doc.status();
+  return ReadRecordJson(*doc, out);
 }
 
 /// The record as a JSON value, members in declaration order.

@@ -1,7 +1,9 @@
-// Success or a message saying what went wrong and where; the engine's error value.
+// Success or a message saying what went wrong and where: the engine's error value, and what a call
+// with nothing to give back returns (one with a value returns a Result<T>, platform/core/result.h).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace fw {
@@ -18,6 +20,11 @@ class [[nodiscard]] Status {
   }
   bool ok() const { return !failed_; }
   const std::string& message() const { return message_; }
+  /// The same error with `where` (a file, a record, a step) in front: "where: why". Ok stays Ok.
+  Status Within(std::string_view where) && {
+    if (failed_) message_.insert(0, std::string(where) + ": ");
+    return std::move(*this);
+  }
 
  private:
   std::string message_;

@@ -9,7 +9,7 @@
 
 namespace fw {
 
-Status ReadRegularFile(const std::filesystem::path& file, std::string& out) {
+Result<std::string> ReadRegularFile(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0)
     return Status::Error(file.string() + ": cannot be read: " + std::strerror(errno));
@@ -23,7 +23,7 @@ Status ReadRegularFile(const std::filesystem::path& file, std::string& out) {
     ::close(fd);
     return Status::Error(file.string() + ": not a regular file");
   }
-  out.clear();
+  std::string out;
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -37,10 +37,10 @@ Status ReadRegularFile(const std::filesystem::path& file, std::string& out) {
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  return Status::Ok();
+  return out;
 }
 
-Status ParseJsonText(std::string_view text, Json& out, int maxDepth) {
+Result<Json> ParseJsonText(std::string_view text, int maxDepth) {
   // The parser itself does not recurse, but whatever walks, copies or prints the document does;
   // refuse deep text before building anything.
   int depth = 0;
@@ -65,7 +65,7 @@ Status ParseJsonText(std::string_view text, Json& out, int maxDepth) {
     }
   }
   try {
-    out = Json::parse(text.begin(), text.end());
+    return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     // The library's text starts with its exception id ("[json.exception.parse_error.101] "),
     // which tells a reader of the log nothing.
@@ -79,7 +79,6 @@ Status ParseJsonText(std::string_view text, Json& out, int maxDepth) {
     if (auto close = why.find("] "); close != std::string_view::npos) why.remove_prefix(close + 2);
     return Status::Error("malformed JSON: " + std::string(why));
   }
-  return Status::Ok();
 }
 
 }  // namespace fw

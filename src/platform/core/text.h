@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/core/reflect.h"
-#include "platform/core/status.h"
+#include "platform/core/result.h"
 
 namespace fw {
 
@@ -21,10 +21,10 @@ inline constexpr int kSceneJsonDepth = 1024;
 
 /// The whole of `file`; an error (naming the file) when it is missing, is not a regular file
 /// (a folder, a named pipe, a device: never read, so never waited on), or cannot be read.
-Status ReadRegularFile(const std::filesystem::path& file, std::string& out);
+Result<std::string> ReadRegularFile(const std::filesystem::path& file);
 
 /// Parses `text` as one JSON value, at most `maxDepth` arrays and objects deep. The error says
 /// what is wrong and at which byte ("malformed JSON (byte 12): ..."), with no place in front.
-Status ParseJsonText(std::string_view text, Json& out, int maxDepth);
+Result<Json> ParseJsonText(std::string_view text, int maxDepth);
 
 }  // namespace fw

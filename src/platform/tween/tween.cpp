@@ -111,9 +111,10 @@ Tweens& InstallTweens(Engine& engine) {
   Ease ease = Ease::OutQuad;
   const auto file = engine.assetsDir() / "project.json";
   // Not a regular file, or no JSON: the app reports that project file itself.
-  std::string text;
-  Json doc;
-  if (ReadRegularFile(file, text).ok() && ParseJsonText(text, doc, kRecordJsonDepth).ok()) {
+  const Result<std::string> text = ReadRegularFile(file);
+  const Result<Json> parsed = text.ok() ? ParseJsonText(*text, kRecordJsonDepth) : text.status();
+  if (parsed.ok()) {
+    const Json& doc = *parsed;
     if (doc.is_object() && doc.contains("defaultEase")) {
       const Json& value = doc["defaultEase"];
       const auto named = value.is_string() ? EaseFromName(value.get<std::string>()) : std::nullopt;

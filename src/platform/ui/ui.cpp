@@ -398,14 +398,14 @@ std::filesystem::path CanvasModule::SpriteFile(const std::string& sprite) {
   if (sprite.empty()) return {};
   auto [it, fresh] = spriteFiles_.try_emplace(sprite);
   if (fresh) {
-    std::filesystem::path file;
-    if (Status s = engine_.resources().Locate(sprite, ".png", file); !s.ok()) {
-      Log::Error("ui: sprite '" + sprite + "': " + s.message() + "; drawing its plain colour");
-    } else if (!std::filesystem::is_regular_file(file)) {
-      Log::Error("ui: sprite '" + sprite + "': no file " + file.string() +
+    Result<std::filesystem::path> file = engine_.resources().Locate(sprite, ".png");
+    if (!file.ok()) {
+      Log::Error("ui: sprite '" + sprite + "': " + file.message() + "; drawing its plain colour");
+    } else if (!std::filesystem::is_regular_file(*file)) {
+      Log::Error("ui: sprite '" + sprite + "': no file " + file->string() +
                  "; drawing its plain colour");
     } else {
-      it->second = file;
+      it->second = std::move(file).value();
     }
   }
   return it->second;

@@ -159,8 +159,9 @@ TEST_F(Lifecycle, TemplatesFromResourcesWithOverrides) {
   EXPECT_EQ(first->transform().position(), Vector3(1, 2, 3));
   EXPECT_EQ(second->GetComponent<Probe>()->label, "T");
   // The loaded template itself never gets callbacks and is not in the scene.
-  GameObject* t = w.engine().resources().LoadTemplate("Items/Thing");
-  ASSERT_TRUE(t);
+  Result<GameObject&> loaded = w.engine().resources().LoadTemplate("Items/Thing");
+  ASSERT_TRUE(loaded.ok());
+  GameObject* t = &*loaded;
   EXPECT_TRUE(t->isTemplate());
   EXPECT_FALSE(t->activeInHierarchy());
   GameObject& made = w.engine().Instantiate(*t, Vector3(0, 0, 5), Quaternion::identity());

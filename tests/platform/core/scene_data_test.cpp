@@ -218,19 +218,19 @@ TEST_F(SceneData, ARefusedLoadKeepsTheRunningScene) {
 TEST_F(SceneData, ResourcesStayInsideTheirFolder) {
   std::ofstream(w.assets() / "secret.json") << R"({"object": {"name": "Secret"}})";
   std::filesystem::create_symlink(w.assets(), w.assets() / "resources" / "escape");
-  std::filesystem::path out;
   for (const char* p :
        {"../secret", "escape/secret", "a/../../secret", "", "/tmp/x", "a//b", "./x"}) {
-    EXPECT_FALSE(w.engine().resources().Locate(p, ".json", out).ok()) << p;
+    EXPECT_FALSE(w.engine().resources().Locate(p, ".json").ok()) << p;
   }
   w.AddResource("Items/Fine", R"({"object": {"name": "Fine"}})");
-  EXPECT_TRUE(w.engine().resources().Locate("Items/Fine", ".json", out).ok());
+  EXPECT_TRUE(w.engine().resources().Locate("Items/Fine", ".json").ok());
   LogCapture quiet;
-  EXPECT_EQ(w.engine().resources().LoadTemplate("escape/secret"), nullptr);
-  EXPECT_FALSE(w.engine().resources().LoadText("../secret").has_value());
+  EXPECT_FALSE(w.engine().resources().LoadTemplate("escape/secret").ok());
+  EXPECT_FALSE(w.engine().resources().LoadText("../secret").ok());
   w.AddResource("game_data", R"({"levels": []})");
-  EXPECT_EQ(w.engine().resources().LoadText("game_data"),
-            std::optional<std::string>(R"({"levels": []})"));
+  const Result<std::string> text = w.engine().resources().LoadText("game_data");
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, R"({"levels": []})");
 }
 
 TEST_F(SceneData, SceneNamesAreNotPaths) {

@@ -74,9 +74,9 @@ class CanvasWorld : public ::testing::Test {
   RectTransform& Rect(const char* name) { return *w.Find(name)->GetComponent<RectTransform>(); }
   Counter& Log() { return *w.Find("Log")->GetComponent<Counter>(); }
   void Script(const std::string& json) {
-    std::vector<ScriptedInput::Step> steps;
-    ASSERT_TRUE(ScriptedInput::Parse(json, steps).ok());
-    w.engine().AddModule(std::make_unique<ScriptedInput>(std::move(steps), false));
+    Result<std::vector<ScriptedInput::Step>> steps = ScriptedInput::Parse(json);
+    ASSERT_TRUE(steps.ok());
+    w.engine().AddModule(std::make_unique<ScriptedInput>(std::move(steps).value(), false));
   }
 
   test::TestWorld w;
@@ -265,9 +265,9 @@ TEST_F(CanvasWorld, ButtonClicksOnlyWhenPressedAndReleasedOverItAndInteractable)
     world.AddScene("S", kScene);
     ASSERT_TRUE(world.Load("S").ok());
     world.Find("Go")->GetComponent<Button>()->interactable = c.interactable;
-    std::vector<ScriptedInput::Step> steps;
-    ASSERT_TRUE(ScriptedInput::Parse(c.script, steps).ok());
-    world.engine().AddModule(std::make_unique<ScriptedInput>(std::move(steps), true));
+    Result<std::vector<ScriptedInput::Step>> steps = ScriptedInput::Parse(c.script);
+    ASSERT_TRUE(steps.ok());
+    world.engine().AddModule(std::make_unique<ScriptedInput>(std::move(steps).value(), true));
     world.Run(2);
     cm.BuildDrawList();
     // While held, the pressed button is drawn tinted (or greyed when it cannot be used).

@@ -11,7 +11,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
-#include "platform/core/status.h"
+#include "platform/core/result.h"
 
 namespace fw::anim {
 
@@ -87,7 +87,7 @@ struct Controller {
 };
 
 /// Reads a controller; the error names `file`, the clip, state or transition, and the member.
-Status ParseController(const Json& doc, std::string file, Controller& out);
+Result<Controller> ParseController(const Json& doc, std::string file);
 
 /// The value of a track at a time within its clip.
 Vector3 Sample(const Track& track, const Clip& clip, float time);
