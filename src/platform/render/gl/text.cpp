@@ -31,6 +31,95 @@ std::string FindFont(const char* pattern) {
   return file;
 }
 
+/// A stretch of one line that one font draws: 0 the Latin font, 1 the CJK one.
+struct Run {
+  int font;
+  std::string text;
+};
+struct Line {
+  std::vector<Run> runs;
+};
+
+/// The text's lines, each cut into runs by the font that has each glyph: the Latin font first,
+/// else the CJK one; a glyph neither has is dropped.
+std::vector<Line> SplitIntoRuns(const std::string& utf8, TTF_Font* const (&faces)[2]) {
+  std::vector<Line> lines(1);
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t start = i;
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    int role = 0;
+    if (!faces[0] || !TTF_GlyphIsProvided32(faces[0], cp)) role = faces[1] ? 1 : 0;
+    if (!faces[role]) continue;
+    auto& runs = lines.back().runs;
+    if (runs.empty() || runs.back().font != role) runs.push_back({role, {}});
+    runs.back().text.append(utf8, start, i - start);
+  }
+  return lines;
+}
+
+/// A run drawn on its own, and where its top-left goes in the label.
+struct Piece {
+  SDL_Surface* s;
+  int x, y;
+};
+
+/// Each run drawn and placed on its line's baseline; `width` and `height` are the label's.
+std::vector<Piece> RenderRuns(const std::vector<Line>& lines, TTF_Font* const (&faces)[2],
+                              int& width, int& height) {
+  std::vector<Piece> pieces;
+  width = 0;
+  int y = 0;
+  for (const Line& line : lines) {
+    int ascent = 0, lineHeight = 0;
+    for (const Run& r : line.runs) ascent = std::max(ascent, TTF_FontAscent(faces[r.font]));
+    for (const Run& r : line.runs)
+      lineHeight = std::max(lineHeight,
+                            ascent - TTF_FontAscent(faces[r.font]) + TTF_FontHeight(faces[r.font]));
+    if (line.runs.empty()) lineHeight = TTF_FontHeight(faces[0] ? faces[0] : faces[1]);
+    int x = 0;
+    for (const Run& r : line.runs) {
+      TTF_Font* f = faces[r.font];
+      SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!s) continue;
+      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(s);
+      if (!rgba) continue;
+      pieces.push_back({rgba, x, y + ascent - TTF_FontAscent(f)});
+      x += rgba->w;
+    }
+    width = std::max(width, x);
+    y += lineHeight;
+  }
+  height = y;
+  return pieces;
+}
+
+/// The pieces' coverage into the label's pixels (sized here); frees the pieces.
+void Composite(const std::vector<Piece>& pieces, TextPixels& out) {
+  const int width = out.width;
+  out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(out.height) * 4, 0);
+  for (const Piece& p : pieces) {
+    for (int row = 0; row < p.s->h; ++row) {
+      const int ty = p.y + row;
+      if (ty < 0 || ty >= out.height) continue;
+      const auto* src = static_cast<const uint8_t*>(p.s->pixels) + row * p.s->pitch;
+      uint8_t* dst = out.rgba.data() + (static_cast<size_t>(ty) * width + p.x) * 4;
+      const int n = std::min(p.s->w, width - p.x);
+      for (int k = 0; k < n; ++k) {
+        // Runs never overlap, but keep the stronger coverage if a glyph's overhang meets a
+        // neighbour.
+        dst[k * 4 + 0] = dst[k * 4 + 1] = dst[k * 4 + 2] = 255;
+        dst[k * 4 + 3] = std::max(dst[k * 4 + 3], src[k * 4 + 3]);
+      }
+    }
+    SDL_FreeSurface(p.s);
+  }
+}
+
 }  // namespace
 
 struct TextRasterizer::Font {
@@ -88,79 +177,10 @@ TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool b
   AwaitFiles();
   if (!ready_ || utf8.empty()) return out;
   pixelSize = std::clamp(pixelSize, 4, 512);
-  Font* fonts[2] = {FontFor(0, pixelSize, bold), FontFor(1, pixelSize, bold)};
-
-  struct Run {
-    int font;
-    std::string text;
-  };
-  struct Line {
-    std::vector<Run> runs;
-  };
-  std::vector<Line> lines(1);
-  for (size_t i = 0; i < utf8.size();) {
-    const size_t start = i;
-    const uint32_t cp = NextCodePoint(utf8, i);
-    if (cp == '\n') {
-      lines.emplace_back();
-      continue;
-    }
-    int role = 0;
-    if (!fonts[0]->font || !TTF_GlyphIsProvided32(fonts[0]->font, cp))
-      role = fonts[1]->font ? 1 : 0;
-    if (!fonts[role]->font) continue;
-    auto& runs = lines.back().runs;
-    if (runs.empty() || runs.back().font != role) runs.push_back({role, {}});
-    runs.back().text.append(utf8, start, i - start);
-  }
-
-  struct Piece {
-    SDL_Surface* s;
-    int x, y;
-  };
-  std::vector<Piece> pieces;
-  int width = 0, y = 0;
-  for (const Line& line : lines) {
-    int ascent = 0, height = 0;
-    for (const Run& r : line.runs) ascent = std::max(ascent, TTF_FontAscent(fonts[r.font]->font));
-    for (const Run& r : line.runs)
-      height = std::max(height, ascent - TTF_FontAscent(fonts[r.font]->font) +
-                                    TTF_FontHeight(fonts[r.font]->font));
-    if (line.runs.empty())
-      height = TTF_FontHeight(fonts[0]->font ? fonts[0]->font : fonts[1]->font);
-    int x = 0;
-    for (const Run& r : line.runs) {
-      TTF_Font* f = fonts[r.font]->font;
-      SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255});
-      if (!s) continue;
-      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-      SDL_FreeSurface(s);
-      if (!rgba) continue;
-      pieces.push_back({rgba, x, y + ascent - TTF_FontAscent(f)});
-      x += rgba->w;
-    }
-    width = std::max(width, x);
-    y += height;
-  }
-  out.width = width;
-  out.height = y;
-  out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(y) * 4, 0);
-  for (const Piece& p : pieces) {
-    for (int row = 0; row < p.s->h; ++row) {
-      const int ty = p.y + row;
-      if (ty < 0 || ty >= out.height) continue;
-      const auto* src = static_cast<const uint8_t*>(p.s->pixels) + row * p.s->pitch;
-      uint8_t* dst = out.rgba.data() + (static_cast<size_t>(ty) * width + p.x) * 4;
-      const int n = std::min(p.s->w, width - p.x);
-      for (int k = 0; k < n; ++k) {
-        // Runs never overlap, but keep the stronger coverage if a glyph's overhang meets a
-        // neighbour.
-        dst[k * 4 + 0] = dst[k * 4 + 1] = dst[k * 4 + 2] = 255;
-        dst[k * 4 + 3] = std::max(dst[k * 4 + 3], src[k * 4 + 3]);
-      }
-    }
-    SDL_FreeSurface(p.s);
-  }
+  TTF_Font* const faces[2] = {FontFor(0, pixelSize, bold)->font, FontFor(1, pixelSize, bold)->font};
+  const std::vector<Line> lines = SplitIntoRuns(utf8, faces);
+  const std::vector<Piece> pieces = RenderRuns(lines, faces, out.width, out.height);
+  Composite(pieces, out);
   return out;
 }
 

@@ -23,12 +23,21 @@
 
 namespace fw::detail {
 
-struct TextRasterizer::Font {
-  std::vector<unsigned char> data;
+namespace {
+
+/// A font at one size, as laying out and drawing glyphs need it.
+struct Face {
   stbtt_fontinfo info{};
-  bool ok = false;
   float scale = 0;
   int ascent = 0, height = 0;  // pixels at the size the font was made for
+};
+
+}  // namespace
+
+struct TextRasterizer::Font {
+  std::vector<unsigned char> data;
+  Face face;
+  bool ok = false;
 };
 
 namespace {
@@ -38,6 +47,93 @@ bool LoadFontFile(const std::string& file, std::vector<unsigned char>& data) {
   if (!in) return false;
   data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !data.empty();
+}
+
+struct Glyph {
+  const Face* face;
+  int index;
+  float x;  // pen position on the line
+};
+struct Line {
+  std::vector<Glyph> glyphs;
+  float width = 0;
+  int ascent = 0, height = 0;
+};
+
+/// The text's lines of glyphs, each from the first font that has it (a glyph neither has is
+/// skipped, as SDL2_ttf's missing glyph would be), at pen positions kerned within a font.
+std::vector<Line> LayOut(const std::string& utf8, const Face* const (&faces)[2]) {
+  std::vector<Line> lines(1);
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    const Face* face = nullptr;
+    int index = 0;
+    for (const Face* f : faces) {
+      if (!f) continue;
+      if ((index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) != 0) {
+        face = f;
+        break;
+      }
+    }
+    if (!face) continue;
+    Line& line = lines.back();
+    if (!line.glyphs.empty() && line.glyphs.back().face == face)
+      line.width += static_cast<float>(
+                        stbtt_GetGlyphKernAdvance(&face->info, line.glyphs.back().index, index)) *
+                    face->scale;
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&face->info, index, &advance, &lsb);
+    line.glyphs.push_back({face, index, line.width});
+    line.width += static_cast<float>(advance) * face->scale;
+  }
+  return lines;
+}
+
+/// Each line's ascent and height (an empty line is as tall as `first`), and the label's size.
+void Measure(std::vector<Line>& lines, const Face& first, int& width, int& height) {
+  width = height = 0;
+  for (Line& line : lines) {
+    for (const Glyph& g : line.glyphs) line.ascent = std::max(line.ascent, g.face->ascent);
+    for (const Glyph& g : line.glyphs)
+      line.height = std::max(line.height, line.ascent - g.face->ascent + g.face->height);
+    if (line.glyphs.empty()) line.height = first.height;
+    width = std::max(width, static_cast<int>(std::ceil(line.width)));
+    height += line.height;
+  }
+}
+
+/// The line's glyphs into the label's pixels on `baseline`.
+void Draw(const Line& line, int baseline, TextPixels& out) {
+  const int width = out.width, height = out.height;
+  std::vector<unsigned char> bitmap;
+  for (const Glyph& g : line.glyphs) {
+    const float pen = std::floor(g.x);
+    const float shift = g.x - pen;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&g.face->info, g.index, g.face->scale, g.face->scale, shift, 0,
+                                    &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) continue;
+    bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    stbtt_MakeGlyphBitmapSubpixel(&g.face->info, bitmap.data(), w, h, w, g.face->scale,
+                                  g.face->scale, shift, 0, g.index);
+    for (int row = 0; row < h; ++row) {
+      const int ty = baseline + y0 + row;
+      if (ty < 0 || ty >= height) continue;
+      for (int col = 0; col < w; ++col) {
+        const int tx = static_cast<int>(pen) + x0 + col;
+        if (tx < 0 || tx >= width) continue;
+        uint8_t* px = out.rgba.data() + (static_cast<size_t>(ty) * width + tx) * 4;
+        px[0] = px[1] = px[2] = 255;
+        // Neighbouring glyphs may overlap by an overhang: keep the stronger coverage.
+        px[3] = std::max(px[3], bitmap[static_cast<size_t>(row) * w + col]);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -70,15 +166,16 @@ TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold
     Log::Error("text: cannot read the font " + file);
   if (!f->data.empty()) {
     const int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
-    f->ok = offset >= 0 && stbtt_InitFont(&f->info, f->data.data(), offset) != 0;
+    f->ok = offset >= 0 && stbtt_InitFont(&f->face.info, f->data.data(), offset) != 0;
     if (!f->ok) Log::Error("text: " + file + " is not a font stb_truetype reads");
   }
   if (f->ok) {
-    f->scale = stbtt_ScaleForMappingEmToPixels(&f->info, static_cast<float>(pixelSize));
+    Face& face = f->face;
+    face.scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(pixelSize));
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &gap);
-    f->ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * f->scale));
-    f->height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * f->scale));
+    stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &gap);
+    face.ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * face.scale));
+    face.height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * face.scale));
   }
   Font* raw = f.get();
   fonts_.emplace(key, std::move(f));
@@ -91,86 +188,14 @@ TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool b
   pixelSize = std::clamp(pixelSize, 4, 512);
   Font* fonts[2] = {FontFor(0, pixelSize, bold), FontFor(1, pixelSize, bold)};
   if (!fonts[0]->ok && !fonts[1]->ok) return out;
-
-  struct Glyph {
-    Font* font;
-    int index;
-    float x;  // pen position on the line
-  };
-  struct Line {
-    std::vector<Glyph> glyphs;
-    float width = 0;
-    int ascent = 0, height = 0;
-  };
-  std::vector<Line> lines(1);
-  for (size_t i = 0; i < utf8.size();) {
-    const uint32_t cp = NextCodePoint(utf8, i);
-    if (cp == '\n') {
-      lines.emplace_back();
-      continue;
-    }
-    Font* font = nullptr;
-    int index = 0;
-    for (Font* f : fonts) {
-      if (!f->ok) continue;
-      if ((index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp))) != 0) {
-        font = f;
-        break;
-      }
-    }
-    if (!font) continue;  // neither font has it: skipped, as SDL2_ttf's missing glyph would be
-    Line& line = lines.back();
-    if (!line.glyphs.empty() && line.glyphs.back().font == font)
-      line.width += static_cast<float>(
-                        stbtt_GetGlyphKernAdvance(&font->info, line.glyphs.back().index, index)) *
-                    font->scale;
-    int advance = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&font->info, index, &advance, &lsb);
-    line.glyphs.push_back({font, index, line.width});
-    line.width += static_cast<float>(advance) * font->scale;
-  }
-
-  int width = 0, height = 0;
-  const Font* first = fonts[0]->ok ? fonts[0] : fonts[1];
-  for (Line& line : lines) {
-    for (const Glyph& g : line.glyphs) line.ascent = std::max(line.ascent, g.font->ascent);
-    for (const Glyph& g : line.glyphs)
-      line.height = std::max(line.height, line.ascent - g.font->ascent + g.font->height);
-    if (line.glyphs.empty()) line.height = first->height;
-    width = std::max(width, static_cast<int>(std::ceil(line.width)));
-    height += line.height;
-  }
-  out.width = width;
-  out.height = height;
-  out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  std::vector<unsigned char> bitmap;
+  const Face* const faces[2] = {fonts[0]->ok ? &fonts[0]->face : nullptr,
+                                fonts[1]->ok ? &fonts[1]->face : nullptr};
+  std::vector<Line> lines = LayOut(utf8, faces);
+  Measure(lines, *(faces[0] ? faces[0] : faces[1]), out.width, out.height);
+  out.rgba.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
   int top = 0;
   for (const Line& line : lines) {
-    const int baseline = top + line.ascent;
-    for (const Glyph& g : line.glyphs) {
-      const float pen = std::floor(g.x);
-      const float shift = g.x - pen;
-      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      stbtt_GetGlyphBitmapBoxSubpixel(&g.font->info, g.index, g.font->scale, g.font->scale, shift,
-                                      0, &x0, &y0, &x1, &y1);
-      const int w = x1 - x0, h = y1 - y0;
-      if (w <= 0 || h <= 0) continue;
-      bitmap.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-      stbtt_MakeGlyphBitmapSubpixel(&g.font->info, bitmap.data(), w, h, w, g.font->scale,
-                                    g.font->scale, shift, 0, g.index);
-      for (int row = 0; row < h; ++row) {
-        const int ty = baseline + y0 + row;
-        if (ty < 0 || ty >= height) continue;
-        for (int col = 0; col < w; ++col) {
-          const int tx = static_cast<int>(pen) + x0 + col;
-          if (tx < 0 || tx >= width) continue;
-          uint8_t* px = out.rgba.data() + (static_cast<size_t>(ty) * width + tx) * 4;
-          px[0] = px[1] = px[2] = 255;
-          // Neighbouring glyphs may overlap by an overhang: keep the stronger coverage.
-          px[3] = std::max(px[3], bitmap[static_cast<size_t>(row) * w + col]);
-        }
-      }
-    }
+    Draw(line, top + line.ascent, out);
     top += line.height;
   }
   return out;
