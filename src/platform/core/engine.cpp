@@ -225,7 +225,7 @@ void Engine::Start(Component& c) {
   if (c.bucket_->type.frameCallbacks & kOnFirstFrame) c.OnFirstFrame();
 }
 
-void Engine::PlaceInScene(std::vector<GameObject*> roots) {
+void Engine::PlaceInScene(const std::vector<GameObject*>& roots) {
   std::vector<Component*> order;
   for (GameObject* r : roots) {
     if (!r->transform_.parent_) roots_.push_back(r);

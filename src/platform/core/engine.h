@@ -172,7 +172,7 @@ class Engine {
   /// without activating it (so a tool or a test can inspect an inactive one). Nothing to do for
   /// other objects. A template that cannot be built is a data error naming the file, object and
   /// field; the instance then stays empty.
-  Status BuildContents(GameObject& placeholder);
+  Status BuildContents(GameObject& g);
   /// Destroys an object and everything below it at the end of the frame; until then it is listed.
   void DestroyAtFrameEnd(GameObject& object);
   void DestroyAtFrameEnd(Component& component);
@@ -274,7 +274,7 @@ class Engine {
                             std::vector<Component*>& made);
   /// A copy outside the scene with its references remapped, under `parent` when it is in the scene.
   GameObject& CopyDetached(const GameObject& original, Transform* parent);
-  void PlaceInScene(std::vector<GameObject*> roots);
+  void PlaceInScene(const std::vector<GameObject*>& roots);
   /// Marks a tree as in the scene and lists its components (and the places of its unbuilt lazy
   /// instances) in callback order.
   void Register(GameObject& g, std::vector<Component*>& order);
@@ -291,7 +291,7 @@ class Engine {
   void BuildActiveContents(GameObject& g);
   void UpdateSubtree(GameObject& g);
   void EndRoutines(Component& c);
-  void DestroyNow(GameObject& g);
+  void DestroyNow(GameObject& object);
   void DestroyNow(Component& c);
   void DestroyPending();
   void Dispatch(detail::ComponentList& list, void (Component::*callback)());

@@ -73,8 +73,8 @@ class Ref {
   Ref(T* object) : id_(object ? object->handleId() : detail::HandleTable::Id{}) {}  // NOLINT
   Ref(T& object) : id_(object.handleId()) {}                                        // NOLINT
   template <class U>
-  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
-      : Ref(other.get()) {}  // NOLINT: upcasts are always safe
+  // NOLINTNEXTLINE(google-explicit-constructor): upcasts are always safe, as a pointer's are
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   /// The object, or nullptr once it is destroyed.
   T* get() const { return static_cast<T*>(detail::Handles().Resolve(id_)); }

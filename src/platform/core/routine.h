@@ -108,7 +108,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
 };
 
 struct SimpleWait {
-  WaitKind kind;
+  WaitKind kind = WaitKind::None;
   double seconds = 0;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle awaiting) const;

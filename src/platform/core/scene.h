@@ -32,6 +32,11 @@ struct TypeBucket;
 /// The ordered lists a component can be in at once (see detail/component_index.h).
 inline constexpr size_t kComponentListKinds = 6;
 inline constexpr uint32_t kNotListed = UINT32_MAX;
+inline constexpr auto kInNoList = [] {
+  std::array<uint32_t, kComponentListKinds> slots{};
+  slots.fill(kNotListed);
+  return slots;
+}();
 }  // namespace detail
 class Engine;
 class GameObject;
@@ -268,7 +273,7 @@ class GameObject final : public Object {
 /// Base of every behaviour. Override the callbacks you need; all are optional.
 class Component : public Object {
  public:
-  Component() { slots_.fill(detail::kNotListed); }
+  Component() = default;
   ~Component() override;
 
   GameObject& gameObject() const { return *gameObject_; }
@@ -320,7 +325,8 @@ class Component : public Object {
   bool destroyPending_ = false;
   size_t dispatchIndex_ = SIZE_MAX;       // place in the engine's callback order
   detail::TypeBucket* bucket_ = nullptr;  // the engine's listing of this exact type
-  std::array<uint32_t, detail::kComponentListKinds> slots_;  // place in each ordered list
+  // Place in each ordered list.
+  std::array<uint32_t, detail::kComponentListKinds> slots_ = detail::kInNoList;
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
 };
 
