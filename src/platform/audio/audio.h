@@ -93,7 +93,7 @@ class AudioSource final : public Component {
   void UnPause();
   /// Plays a clip over whatever this source plays, at volume * scale.
   void PlayOneShot(std::string_view clipName, float volumeScale = 1.0f);
-  void PlayOneShotNamed(std::string clipName) { PlayOneShot(clipName); }
+  void PlayOneShotNamed(const std::string& clipName) { PlayOneShot(clipName); }
   bool isPlaying() const { return playing && !paused; }
   /// Seconds into the clip (0 while waiting out a delay).
   float time() const;
@@ -102,7 +102,7 @@ class AudioSource final : public Component {
   void Advance(double now);
 
   struct Command {
-    enum class Kind { Start, Stop, Pause, Resume, OneShot } kind;
+    enum class Kind { Start, Stop, Pause, Resume, OneShot } kind = Kind::Start;
     const AudioClip* clip = nullptr;
     float volume = 1;
     bool loop = false;

@@ -149,7 +149,8 @@ struct EnumNames;
 
 /// A call of an operation by name on a component, set in a scene (a button's press, a slider's
 /// change). A fixed argument in the data wins over the one the control passes.
-struct Binding {
+// nlohmann::json's move is noexcept; clang-tidy 14 takes its internal checks for a throw.
+struct Binding {  // NOLINT(bugprone-exception-escape)
   Ref<Component> target;
   std::string operation;
   Json argument;

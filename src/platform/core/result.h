@@ -44,10 +44,14 @@ class [[nodiscard]] Result {
 
   /// A success holding `value` (anything that converts to T); implicit, as are failures, so a
   /// call reads `return value;` and `return Status::Error(...);`.
+  // ResultValue leaves a Result itself to the copy and move constructors, which clang-tidy 14
+  // does not see in a constraint.
   template <detail::ResultValue<T, Result> U = T>
+  // NOLINTNEXTLINE(google-explicit-constructor, bugprone-forwarding-reference-overload)
   Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   /// A failure: `error` says where and why, so it cannot be Ok.
-  Result(Status error) : state_(std::in_place_index<1>, std::move(error)) {
+  Result(Status error)  // NOLINT(google-explicit-constructor)
+      : state_(std::in_place_index<1>, std::move(error)) {
     assert(!std::get<1>(state_).ok() && "a failed Result needs an error Status");
   }
 

@@ -42,7 +42,7 @@ int SdlEventPump::FingerFor(SDL_FingerID id, bool begin) {
 
 Vector2 SdlEventPump::Steer() const {
   const auto key = [&](SDL_Keycode a, SDL_Keycode b) {
-    return keysHeld_.count(a) || keysHeld_.count(b) ? 1.0f : 0.0f;
+    return keysHeld_.contains(a) || keysHeld_.contains(b) ? 1.0f : 0.0f;
   };
   Vector2 s{key(SDLK_RIGHT, SDLK_d) - key(SDLK_LEFT, SDLK_a),
             key(SDLK_UP, SDLK_w) - key(SDLK_DOWN, SDLK_s)};

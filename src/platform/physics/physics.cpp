@@ -205,8 +205,8 @@ void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius,
 void Rigidbody::MovePosition(Vector3 p) {
   movePosition_ = p;
 }
-void Rigidbody::MoveRotation(Quaternion q) {
-  moveRotation_ = q.normalized();
+void Rigidbody::MoveRotation(Quaternion rotation) {
+  moveRotation_ = rotation.normalized();
 }
 
 Vector3 Rigidbody::position() const {

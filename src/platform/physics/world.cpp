@@ -46,6 +46,13 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
 bool Comparable(const btTransform& t) {
   return SameTransform(t, t);
 }
+// The same for a position, a rotation or a scale kept to compare with later.
+bool Comparable(Vector3 v) {
+  return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z);
+}
+bool Comparable(Quaternion q) {
+  return !std::isnan(q.x) && !std::isnan(q.y) && !std::isnan(q.z) && !std::isnan(q.w);
+}
 
 bool IsTrigger(const Owner& o) {
   return o.collider && o.collider->isTrigger;
@@ -115,7 +122,7 @@ btTransform PoseOf(const Transform& t) {
 bool SameShape(const Collider& c, const ShapeKey& key) {
   const ShapeDesc d = c.Describe();
   if (d.kind != key.kind || !(d.size == key.size) || d.radius != key.radius ||
-      d.height != key.height || d.direction != key.direction || !(key.scale == key.scale))
+      d.height != key.height || d.direction != key.direction || !Comparable(key.scale))
     return false;
   return d.points ? *d.points == key.points : key.points.empty();
 }
@@ -622,7 +629,7 @@ bool PhysicsWorld::MovedSinceWriteBack(const BodyRec& b) {
   // say whether the write moved it.
   return !b.written || rb.movePosition_ || rb.moveRotation_ ||
          ((!b.writtenChain.Unchanged(t) ||
-           !(b.writtenPosition == b.writtenPosition && b.writtenRotation == b.writtenRotation)) &&
+           !(Comparable(b.writtenPosition) && Comparable(b.writtenRotation))) &&
           (t.position() != b.writtenPosition || t.rotation() != b.writtenRotation));
 }
 

@@ -164,7 +164,7 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
 namespace {
 
 float MaxScale(const Matrix4x4& m) {
-  const auto len = [&](int c) {
+  const auto len = [&](size_t c) {
     return Vector3(m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude();
   };
   return std::max({len(0), len(1), len(2)});
@@ -269,7 +269,7 @@ void ClearFrame(FrameView& out) {
 
 void ReadLook(Engine& engine, FrameView& out) {
   if (auto* settings = engine.FindObjectOfType<RenderSettings>())
-    out.look = *settings;
+    out.look = static_cast<const SceneLook&>(*settings);  // its look, not the component
   else
     out.look = SceneLook{};
   if (auto* light = engine.FindObjectOfType<Light>(); light && light->isActiveAndEnabled()) {

@@ -75,7 +75,7 @@ std::string Reason(int sqliteCode, int systemErrno, const std::string& message) 
 /// A symbolic link at the store or one of SQLite's files beside it; empty when there is none.
 std::string LinkAt(const std::filesystem::path& file) {
   for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-    const std::string name = file.string() + side;
+    std::string name = file.string() + side;
     struct stat st {};
     if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return name;
   }
@@ -297,7 +297,13 @@ struct Preferences::Database {
 Preferences::Preferences(Engine* engine) : engine_(engine) {}
 
 Preferences::~Preferences() {
-  if (dirty()) (void)Flush();  // logged on failure; nothing more can be done at this point
+  // The last flush logs its own failures. What it throws (out of memory, at worst) must not leave
+  // a destructor, which would end the process on the spot.
+  try {
+    if (dirty()) (void)Flush();
+  } catch (...) {
+    std::fputs("preferences: the last flush failed; its changes are not saved\n", stderr);
+  }
 }
 
 std::unique_ptr<Preferences> Preferences::InMemory(Engine* engine) {

@@ -332,7 +332,7 @@ void Tweens::Start(Item& t) {
 void Tweens::Apply(Item& t, float fraction) {
   const bool end = fraction >= 1.0f;
   const float e = end ? 1.0f : Evaluate(t.ease, fraction);
-  float v[4];
+  float v[4] = {};
   for (int i = 0; i < t.width; ++i) v[i] = end ? t.to[i] : t.from[i] + (t.to[i] - t.from[i]) * e;
   if (t.kind == Kind::Value) {
     t.set(v);
@@ -457,6 +457,8 @@ int Tweens::CompleteTweensOf(const Object& target) {
   std::vector<Tween> matching;
   for (uint32_t index : running_)
     if (!items_[index]->dead && Targets(index, target))
+      // Tween's constructor is private to Tweens, out of emplace_back's reach.
+      // NOLINTNEXTLINE(modernize-use-emplace)
       matching.push_back(Tween(this, index, items_[index]->generation));
   // Completion callbacks may end or make tweens: each one is looked up again before it completes.
   for (Tween& t : matching) t.Complete();

@@ -258,12 +258,12 @@ class Tweens final : public EngineModule {
   uint32_t RootOf(uint32_t index) const;
   bool TargetAlive(const Item& item) const;
   bool Targets(uint32_t index, const Object& target) const;
-  void Start(Item& item);
+  void Start(Item& t);
   /// A shake's segments: their end offsets and the fractions of the duration they end at.
-  void PlanShake(Item& item);
+  void PlanShake(Item& t);
   /// A shake's offset from its origin at a fraction of its duration before the end.
-  static Vector3 ShakeOffset(const Item& item, float fraction);
-  void Apply(Item& item, float fraction);
+  static Vector3 ShakeOffset(const Item& t, float fraction);
+  void Apply(Item& t, float fraction);
   void AdvanceTween(uint32_t index, double dt);
   void AdvanceSequence(uint32_t index, double dt);
   void Goto(uint32_t index, double position);

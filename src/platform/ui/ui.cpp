@@ -214,7 +214,7 @@ void CanvasModule::Layout() {
   layoutStale_ = false;
 }
 
-GameObject* CanvasModule::TargetAt(Vector2 p) {
+GameObject* CanvasModule::TargetAt(Vector2 screenPoint) {
   Layout();
   struct Finder {
     Vector2 p;
@@ -225,7 +225,7 @@ GameObject* CanvasModule::TargetAt(Vector2 p) {
       for (Transform* c : g.transform().children()) Visit(c->gameObject());
     }
   };
-  Finder f{p};
+  Finder f{screenPoint};
   for (Canvas* c : SortedCanvases()) f.Visit(c->gameObject());  // later canvases draw on top
   return f.hit;
 }

@@ -3,7 +3,8 @@
 
 #include "platform/haptics/haptics.h"
 
-struct _SDL_GameController;
+// SDL's own name for its opaque controller, declared here so the header needs no SDL include.
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier)
 
 namespace fw {
 

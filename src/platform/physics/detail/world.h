@@ -156,7 +156,7 @@ class PhysicsWorld {
   std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                     int layerMask) const;
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask) const;
-  void DrawDebug(DebugDraw& draw) const;
+  void DrawDebug(DebugDraw& out) const;
 
   Vector3 gravity() const { return gravity_; }
   void SetGravity(Vector3 g);

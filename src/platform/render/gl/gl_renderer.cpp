@@ -356,7 +356,7 @@ class Atlas {
   void Reset() {
     ++generation;
     shelfX_ = shelfY_ = shelfH_ = 0;
-    const std::vector<uint8_t> px(4 * 4, 255);
+    const std::vector<uint8_t> px(size_t{2} * 2 * 4, 255);  // 2 x 2 white RGBA
     Place(2, 2, px.data(), true, white);
   }
 
@@ -497,6 +497,8 @@ struct GlRenderer::Impl {
         for (int a = 0; a < kInstanceAttributes; ++a)
           glVertexAttribPointer(static_cast<GLuint>(2 + a), a < 6 ? 4 : 3, GL_FLOAT, GL_FALSE,
                                 kInstanceFloats * sizeof(float),
+                                // GL takes a bound buffer's byte offset as a pointer.
+                                // NOLINTNEXTLINE(performance-no-int-to-ptr)
                                 reinterpret_cast<void*>(base + static_cast<size_t>(a) * 16));
         glDrawElementsInstanced(GL_TRIANGLES, g.indices, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(end - start));
@@ -768,7 +770,7 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   ++m.frame;
   drawCalls_ = 0;
   m.WaitForPreviousFrame();
-  m.Clear(f.look, screen);
+  Impl::Clear(f.look, screen);
   if (!f.hasCamera) return;
 
   const Matrix4x4 vp = f.projection * f.view;

@@ -106,7 +106,8 @@ void Composite(const std::vector<Piece>& pieces, TextPixels& out) {
     for (int row = 0; row < p.s->h; ++row) {
       const int ty = p.y + row;
       if (ty < 0 || ty >= out.height) continue;
-      const auto* src = static_cast<const uint8_t*>(p.s->pixels) + row * p.s->pitch;
+      const auto* src =
+          static_cast<const uint8_t*>(p.s->pixels) + static_cast<ptrdiff_t>(row) * p.s->pitch;
       uint8_t* dst = out.rgba.data() + (static_cast<size_t>(ty) * width + p.x) * 4;
       const int n = std::min(p.s->w, width - p.x);
       for (int k = 0; k < n; ++k) {
