@@ -30,7 +30,7 @@ class FixedFollowCamera final : public fw::Component {
 
   static void Reflect(fw::TypeBuilder<FixedFollowCamera>& t);
 
-  void SetMessage(fw::Transform& cameraTarget, fw::Transform& lookTarget);
+  void SetMessage(fw::Transform& follow, fw::Transform& look);
   void UpdateCameraFollow();
   /// Whether a world point lies strictly inside the central band of the main camera's view.
   bool IsInViewX(fw::Vector3 position) const;

@@ -37,7 +37,7 @@ class ItemRecovery final : public fw::Json::json_sax_t {
   bool null() override { return Element(); }
   bool boolean(bool) override { return Element(); }
   bool number_integer(int64_t v) override {
-    return Value(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+    return Value(static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)));
   }
   bool number_unsigned(uint64_t v) override {
     return Value(static_cast<int>(std::min<uint64_t>(v, INT_MAX)));

@@ -38,8 +38,8 @@ bool G::Guess(fw::Engine& engine, float probability) {
 }
 
 void G::CleanContentContainer(fw::Transform& contentContainer) {
-  const std::vector<fw::Transform*> children = contentContainer.children();
-  for (fw::Transform* c : children)
+  // Destroying at the frame's end leaves the list of children as it is until then.
+  for (fw::Transform* c : contentContainer.children())
     contentContainer.gameObject().engine().DestroyAtFrameEnd(c->gameObject());
 }
 

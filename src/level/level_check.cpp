@@ -597,7 +597,7 @@ std::vector<LevelEntry> ListLevels(const fs::path& assetsDir, const std::string&
   for (const auto& f : fs::directory_iterator(assetsDir / "resources" / "Levels", ec)) {
     if (f.path().extension() != ".json" || !IsLevelName(f.path().stem().string())) continue;
     const std::string tpl = "Levels/" + f.path().stem().string();
-    if (!templates.count(tpl))
+    if (!templates.contains(tpl))
       problems.push_back({shown, "Scene",
                           fmt::format("{} is not played: add {{\"template\": \"{}\", \"name\": "
                                       "\"Level{}\", \"lazy\": true}} under \"Scene\" and "

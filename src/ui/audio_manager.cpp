@@ -35,7 +35,7 @@ void AudioManager::OnFirstFrame() {
 
 void AudioManager::TakeSources() {
   const auto sources = gameObject().GetComponents<fw::AudioSource>();
-  srcBgm = sources.size() > 0 ? sources[0] : nullptr;
+  srcBgm = !sources.empty() ? sources[0] : nullptr;
   srcSfx = sources.size() > 1 ? sources[1] : nullptr;
 }
 

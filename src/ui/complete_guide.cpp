@@ -18,7 +18,8 @@ void CompleteGuide::ClickShow() {
 }
 
 fw::Routine CompleteGuide::ShowAnimaton() {
-  const float w = static_cast<float>(engine().screen().width / 6);
+  const int sixth = engine().screen().width / 6;  // the hand's reach, in whole pixels
+  const float w = static_cast<float>(sixth);
   const float angle = engine().random().Range(-60.0f, 60.0f);
   const fw::Vector2 p = engine().random().insideUnitCircle() * w - fw::Vector2(0, w);
   transform().SetLocalPosition({p.x, p.y, 0});

@@ -59,7 +59,7 @@ void GMPanel::ChangeCamera(int tag) {
 void GMPanel::UpdateBtns(int tag) {
   const fw::Color red(1, 0, 0, 1);
   const fw::Color white(1, 1, 1, 1);
-  if (cameraChangeBtnsImg.size() > 0 && cameraChangeBtnsImg[0])
+  if (!cameraChangeBtnsImg.empty() && cameraChangeBtnsImg[0])
     cameraChangeBtnsImg[0]->color = tag == 1 ? red : white;
   if (cameraChangeBtnsImg.size() > 1 && cameraChangeBtnsImg[1])
     cameraChangeBtnsImg[1]->color = tag == 1 ? white : red;

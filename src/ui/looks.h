@@ -19,10 +19,10 @@ namespace looks {
 enum class Kind { Runner, Bomb };
 
 struct Look {
-  Kind kind;
-  const char* id;
-  const char* name;
-  int price;
+  Kind kind = Kind::Runner;
+  const char* id = "";
+  const char* name = "";
+  int price = 0;
   fw::Color main, second, third;  // runner: shirt, trousers, cap; bomb: shell, band, spark
 };
 

@@ -48,7 +48,7 @@ fw::Vector3 PlayUI::CollectMoneyPosition() const {
   return moneyIcon ? moneyIcon->transform().position() : fw::Vector3::zero();
 }
 
-void PlayUI::ShowTip(std::string v) {
+void PlayUI::ShowTip(const std::string& v) {
   if (!tipText) return;
   if (!v.empty()) tipText->text = v;
   tipText->gameObject().SetActive(true);

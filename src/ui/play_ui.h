@@ -42,7 +42,7 @@ class PlayUI final : public fw::Component {
 
   void UpdateUI(int curLevel);
   fw::Vector3 CollectMoneyPosition() const;
-  void ShowTip(std::string v);
+  void ShowTip(const std::string& v);
   void HideTip();
   void ShowNextButton();
   void HideNextButton();

@@ -59,7 +59,7 @@ class SoundCue final : public fw::Component {
     if (AudioManager::instance) AudioManager::instance->PlayBgm();
   }
   void Play() { PlayClip(clip); }
-  void PlayClip(std::string name) {
+  void PlayClip(const std::string& name) {
     if (AudioManager::instance && !name.empty()) AudioManager::instance->PlaySfx(name, 0, volume);
   }
 };
