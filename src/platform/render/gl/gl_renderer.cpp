@@ -391,6 +391,61 @@ enum UiUniform { kUiScreen, kUiTexture };
 /// The frame's meshes by address, which is how a draw item names its mesh.
 using MeshesAlive = std::unordered_map<const Mesh*, std::shared_ptr<const Mesh>>;
 
+/// The canvas's quads as triangles, one draw call per run of quads on one texture.
+class CanvasBatch {
+ public:
+  CanvasBatch(std::vector<float>& vertices, int& drawCalls) : v_(vertices), drawCalls_(drawCalls) {
+    v_.clear();
+  }
+  /// Draws what is batched.
+  void Flush() {
+    if (v_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v_.size() * sizeof(float)), v_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v_.size() / 8));
+    ++drawCalls_;
+    v_.clear();
+  }
+  void Quad(const std::array<Vector2, 4>& c, Vector2 uv0, Vector2 uv1, Color col, GLuint tex) {
+    if (tex != texture_) {
+      Flush();
+      texture_ = tex;
+    }
+    const Vector2 uv[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
+    for (int k : {0, 1, 2, 0, 2, 3})
+      v_.insert(v_.end(), {c[static_cast<size_t>(k)].x, c[static_cast<size_t>(k)].y, uv[k].x,
+                           uv[k].y, col.r, col.g, col.b, col.a});
+  }
+
+ private:
+  std::vector<float>& v_;
+  int& drawCalls_;
+  GLuint texture_ = 0;
+};
+
+/// Texture coordinates of a placed image: (0, 0) to (1, 1) over it, in its texture.
+Vector2 UvIn(const CanvasImage& img, Vector2 uv, const Atlas& atlas) {
+  const float sizeX = img.own ? 1.0f : static_cast<float>(Atlas::kWidth);
+  const float sizeY = img.own ? 1.0f : static_cast<float>(atlas.height);
+  const float w = img.own ? 1.0f : static_cast<float>(img.rect.w);
+  const float h = img.own ? 1.0f : static_cast<float>(img.rect.h);
+  return Vector2{(static_cast<float>(img.own ? 0 : img.rect.x) + uv.x * w) / sizeX,
+                 (static_cast<float>(img.own ? 0 : img.rect.y) + uv.y * h) / sizeY};
+}
+
+/// Where a label's pixels go: at their own size, in the item's rect by its alignment, snapped to
+/// whole pixels.
+std::array<Vector2, 4> TextCorners(const CanvasItem& item, const CanvasImage& text) {
+  const Vector2 lo = item.corners[0], hi = item.corners[2];
+  const int a = static_cast<int>(item.alignment);
+  const float w = static_cast<float>(text.width), h = static_cast<float>(text.height);
+  const float x = a % 3 == 0 ? lo.x : a % 3 == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
+  const float y = a / 3 == 0 ? hi.y - h : a / 3 == 1 ? (lo.y + hi.y - h) * 0.5f : lo.y;
+  const float x0 = std::round(x), y0 = std::round(y);
+  return {Vector2{x0, y0}, Vector2{x0 + w, y0}, Vector2{x0 + w, y0 + h}, Vector2{x0, y0 + h}};
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -633,6 +688,22 @@ struct GlRenderer::Impl {
     }
   }
 
+  /// The canvas's state: over the whole screen, blended, no depth, the UI program and buffers.
+  void BeginCanvas(const Screen& screen) {
+    glViewport(0, 0, screen.width, screen.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(ui.id);
+    glUniform2f(ui.at[kUiScreen], static_cast<float>(screen.width),
+                static_cast<float>(screen.height));
+    glUniform1i(ui.at[kUiTexture], 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  }
+
   /// The sprite's pixels, or nullptr when the file is not a readable PNG (logged once).
   CanvasImage* Sprite(const std::filesystem::path& file) {
     auto [it, fresh] = sprites.try_emplace(file.string());
@@ -789,52 +860,9 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
 
 void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen& screen) {
   Impl& m = *impl_;
-  glViewport(0, 0, screen.width, screen.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glUseProgram(m.ui.id);
-  glUniform2f(m.ui.at[kUiScreen], static_cast<float>(screen.width),
-              static_cast<float>(screen.height));
-  glUniform1i(m.ui.at[kUiTexture], 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(m.uiVao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
-
-  std::vector<float>& v = m.scratch;
-  v.clear();
-  GLuint batchTexture = 0;
-  auto flush = [&] {
-    if (v.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTexture);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
-    ++drawCalls_;
-    v.clear();
-  };
-  auto quad = [&](const std::array<Vector2, 4>& c, Vector2 uv0, Vector2 uv1, Color col,
-                  GLuint tex) {
-    if (tex != batchTexture) {
-      flush();
-      batchTexture = tex;
-    }
-    const Vector2 uv[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
-    for (int k : {0, 1, 2, 0, 2, 3})
-      v.insert(v.end(), {c[static_cast<size_t>(k)].x, c[static_cast<size_t>(k)].y, uv[k].x, uv[k].y,
-                         col.r, col.g, col.b, col.a});
-  };
-
-  // Texture coordinates of a placed image: (0, 0) to (1, 1) over it, in its texture.
-  const auto uvIn = [&](const CanvasImage& img, Vector2 uv) {
-    const float sizeX = img.own ? 1.0f : static_cast<float>(Atlas::kWidth);
-    const float sizeY = img.own ? 1.0f : static_cast<float>(m.atlas.height);
-    const float w = img.own ? 1.0f : static_cast<float>(img.rect.w);
-    const float h = img.own ? 1.0f : static_cast<float>(img.rect.h);
-    return Vector2{(static_cast<float>(img.own ? 0 : img.rect.x) + uv.x * w) / sizeX,
-                   (static_cast<float>(img.own ? 0 : img.rect.y) + uv.y * h) / sizeY};
-  };
+  m.BeginCanvas(screen);
+  CanvasBatch batch(m.scratch, drawCalls_);
+  const auto flush = [&batch] { batch.Flush(); };
   for (const CanvasItem& it : items) {
     if (it.kind == CanvasItem::Kind::Quad) {
       CanvasImage* sprite = it.sprite.empty() ? nullptr : m.Sprite(it.sprite);
@@ -843,28 +871,22 @@ void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen&
         const Vector2 w{
             (static_cast<float>(m.atlas.white.x) + 1.0f) / Atlas::kWidth,
             (static_cast<float>(m.atlas.white.y) + 1.0f) / static_cast<float>(m.atlas.height)};
-        quad(it.corners, w, w, it.color, m.atlas.id);
+        batch.Quad(it.corners, w, w, it.color, m.atlas.id);
         continue;
       }
       const GLuint tex = m.Place(*sprite, true, flush);
-      quad(it.corners, uvIn(*sprite, it.uvMin), uvIn(*sprite, it.uvMax), it.color, tex);
+      batch.Quad(it.corners, UvIn(*sprite, it.uvMin, m.atlas), UvIn(*sprite, it.uvMax, m.atlas),
+                 it.color, tex);
       continue;
     }
     CanvasImage* t = m.Text(it);
     if (!t) continue;
     const GLuint tex = m.Place(*t, false, flush);
-    // Text keeps its pixel size and sits in the rect by its alignment, snapped to whole pixels.
-    const Vector2 lo = it.corners[0], hi = it.corners[2];
-    const int a = static_cast<int>(it.alignment);
-    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
-    const float x = a % 3 == 0 ? lo.x : a % 3 == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
-    const float y = a / 3 == 0 ? hi.y - h : a / 3 == 1 ? (lo.y + hi.y - h) * 0.5f : lo.y;
-    const float x0 = std::round(x), y0 = std::round(y);
     // Text rows run top-down: the top of the quad samples the first row.
-    quad({Vector2{x0, y0}, Vector2{x0 + w, y0}, Vector2{x0 + w, y0 + h}, Vector2{x0, y0 + h}},
-         uvIn(*t, {0, 1}), uvIn(*t, {1, 0}), it.color, tex);
+    batch.Quad(TextCorners(it, *t), UvIn(*t, {0, 1}, m.atlas), UvIn(*t, {1, 0}, m.atlas), it.color,
+               tex);
   }
-  flush();
+  batch.Flush();
   glBindVertexArray(0);
   if (m.frame % 60 == 0) m.EvictTexts();
 }
