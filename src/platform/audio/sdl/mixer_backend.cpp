@@ -72,10 +72,14 @@ std::unique_ptr<MixerBackend> MixerBackend::Open() {
   if (const char* d = SDL_GetCurrentAudioDriver()) b->driver_ = d;
 #ifndef __EMSCRIPTEN__
   // Synthesis takes tens of milliseconds: done beside the start-up, the music is ready when the
-  // first level starts it instead of holding up that frame. (A page has one thread: there each
-  // clip is made at its first use.)
+  // first level starts it instead of holding up that frame. The music first: it is the longest
+  // clip and the first a level plays (made last, a cold start's first level waited for it).
+  // (A page has one thread: there each clip is made at its first use.)
   b->synthesis_ = std::jthread([](const std::stop_token& stop) {
-    for (std::string_view name : ClipNames()) {
+    std::vector<std::string_view> order = ClipNames();
+    std::stable_partition(order.begin(), order.end(),
+                          [](std::string_view name) { return name == "Music"; });
+    for (std::string_view name : order) {
       if (stop.stop_requested()) return;
       FindClip(name)->samples();
     }
@@ -104,11 +108,17 @@ MixerBackend::Chunk* MixerBackend::ChunkFor(const AudioClip& clip) {
   const double step = static_cast<double>(clip.sampleRate) / freq;
   const size_t frames = static_cast<size_t>(static_cast<double>(samples.size()) / step);
   c->pcm.resize(frames * static_cast<size_t>(channels));
-  for (size_t i = 0; i < frames; ++i) {
-    const int16_t v =
-        samples[std::min(samples.size() - 1, static_cast<size_t>(static_cast<double>(i) * step))];
-    for (int k = 0; k < channels; ++k)
-      c->pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(k)] = v;
+  const auto ch = static_cast<size_t>(channels);
+  if (clip.sampleRate == freq && channels == 2) {
+    // The usual device: the clip's own rate in stereo, each sample twice (what the general loop
+    // below gives, in half its time on the music's 350 000 frames).
+    for (size_t i = 0; i < frames; ++i) c->pcm[2 * i] = c->pcm[2 * i + 1] = samples[i];
+  } else {
+    for (size_t i = 0; i < frames; ++i) {
+      const int16_t v =
+          samples[std::min(samples.size() - 1, static_cast<size_t>(static_cast<double>(i) * step))];
+      for (size_t k = 0; k < ch; ++k) c->pcm[i * ch + k] = v;
+    }
   }
   c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()),
                                static_cast<Uint32>(c->pcm.size() * sizeof(int16_t)));
