@@ -52,7 +52,7 @@ uniform vec3 uCameraPos;
 out vec3 vNormal;
 out vec3 vToCamera;
 out vec4 vColor;
-out float vRim;
+flat out float vRim;  // one value per object: not interpolated
 void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -73,13 +73,16 @@ precision mediump float;
 in vec3 vNormal;
 in highp vec3 vToCamera;
 in vec4 vColor;
-in float vRim;
+flat in float vRim;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // start, 1 / (end - start)
 out vec4 outColor;
 void main() {
-  highp float d = length(vToCamera);
-  float r = 1.0 - clamp(dot(normalize(vNormal), vToCamera) / d, 0.0, 1.0);
+  // The cosine between the normal and the way to the camera with one inverse square root for
+  // both lengths; the distance is still wanted for the fog.
+  highp float dd = dot(vToCamera, vToCamera);
+  highp float d = sqrt(dd);
+  float r = 1.0 - clamp(dot(vNormal, vToCamera) * inversesqrt(dot(vNormal, vNormal) * dd), 0.0, 1.0);
   vec3 c = vColor.rgb + r * r * r * vRim;
   float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
   outColor = vec4(mix(c, uFogColor, f), vColor.a);
