@@ -46,7 +46,8 @@ std::vector<uint8_t> DrawIcon(int size) {
       // The fuse's spark.
       Over(c, {1.0f, 0.85f, 0.25f, 1}, Disc(x, y, 47, 13, 5));
       Over(c, {1, 1, 0.9f, 1}, Disc(x, y, 47, 13, 2.2f));
-      uint8_t* p = &out[static_cast<size_t>((py * size + px) * 4)];
+      uint8_t* p =
+          &out[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
       const float a = std::max(c.a, 1e-6f);
       p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r / a, 0.0f, 1.0f) * 255));
       p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g / a, 0.0f, 1.0f) * 255));

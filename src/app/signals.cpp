@@ -1,6 +1,7 @@
 #include "app/signals.h"
 
-#include <signal.h>
+// POSIX's signal masks and sigtimedwait are declared here; <csignal> promises only std::signal.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
 
 #include <ctime>
 #include <string>
@@ -19,7 +20,9 @@ sigset_t TerminationSet() {
 }
 // The two names spelled out: sigabbrev_np is glibc's alone, and the browser build has another C
 // library.
-const char* Name(int sig) { return sig == SIGTERM ? "TERM" : sig == SIGINT ? "INT" : "?"; }
+const char* Name(int sig) {
+  return sig == SIGTERM ? "TERM" : sig == SIGINT ? "INT" : "?";
+}
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
