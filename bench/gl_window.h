@@ -28,9 +28,18 @@ class GlWindow {
   /// Opens the window and the renderer on its context; error() says why when either failed.
   explicit GlWindow(const fw::Window::Options& options) {
     const auto t0 = Clock::now();
-    window_ = fw::Window::Open(options, error_);
+    fw::Result<std::unique_ptr<fw::Window>> window = fw::Window::Open(options);
     const auto t1 = Clock::now();
-    if (window_) renderer_ = fw::GlRenderer::Create(error_);
+    if (window.ok()) {
+      window_ = std::move(window).value();
+      fw::Result<std::unique_ptr<fw::GlRenderer>> renderer = fw::GlRenderer::Create();
+      if (renderer.ok())
+        renderer_ = std::move(renderer).value();
+      else
+        error_ = renderer.message();
+    } else {
+      error_ = window.message();
+    }
     openMs_ = std::chrono::duration<double, std::milli>(t1 - t0).count();
     setupMs_ = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
   }

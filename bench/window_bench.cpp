@@ -43,7 +43,10 @@ class WindowedPlay {
       if (!gl_->ok()) return;
       gl_->Attach(engine);
       // Sound as the executable has it (SDL's dummy driver where there is no device).
-      engine.GetModule<fw::AudioModule>()->SetBackend(fw::MixerBackend::Open());
+      if (auto mixer = fw::MixerBackend::Open(); mixer.ok())
+        engine.GetModule<fw::AudioModule>()->SetBackend(std::move(mixer).value());
+      else
+        fw::Log::Warning(mixer.message());
       fw::Window* w = &gl_->window();
       engine.AddModule(std::make_unique<fw::SdlEventPump>([w] { return w->pixelScale(); }));
     });

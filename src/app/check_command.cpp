@@ -193,26 +193,27 @@ int RunCheck(const CheckOptions& o, std::ostream& out) {
   return problems.empty() ? 0 : 3;
 }
 
-Status ChooseLevel(const std::string& arg, const std::filesystem::path& assetsDir,
-                   LevelChoice& out) {
+Result<std::unique_ptr<LevelChoice>> ChooseLevel(const std::string& arg,
+                                                 const std::filesystem::path& assetsDir) {
+  auto out = std::make_unique<LevelChoice>();
   if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
     if (arg.size() > 7 || std::stoi(arg) < 1 || std::stoi(arg) > GameManager::MAX_LEVEL)
       return Status::Error(
           fmt::format("--level: a level number is 1 to {}, got {}", GameManager::MAX_LEVEL, arg));
-    out.level = std::stoi(arg);
-    return Status::Ok();
+    out->level = std::stoi(arg);
+    return out;
   }
-  if (Status s = level_check::LevelTemplateOf(assetsDir, arg, out.levelTemplate); !s.ok())
+  if (Status s = level_check::LevelTemplateOf(assetsDir, arg, out->levelTemplate); !s.ok())
     return Status::Error("--level " + s.message());
   // A level the play scene lists is played where it stands, as its number would play it.
   std::vector<Problem> ignored;
   for (const LevelEntry& e : level_check::ListLevels(assetsDir, "PlayScene", ignored))
-    if (e.templatePath == out.levelTemplate) {
-      out.level = e.number;
-      out.levelTemplate.clear();
+    if (e.templatePath == out->levelTemplate) {
+      out->level = e.number;
+      out->levelTemplate.clear();
       break;
     }
-  return Status::Ok();
+  return out;
 }
 
 int CheckMain(int argc, char** argv, const std::filesystem::path& defaultAssets) {

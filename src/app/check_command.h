@@ -4,10 +4,11 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/status.h"
+#include "platform/core/result.h"
 
 class LevelChoice;
 
@@ -27,8 +28,8 @@ int RunCheck(const CheckOptions& options, std::ostream& out);
 
 /// The level `--level` names: a number from 1, or a level file under the assets' resources/ (the
 /// number it has in the play scene, when it has one). Bad arguments are an error saying why.
-Status ChooseLevel(const std::string& arg, const std::filesystem::path& assetsDir,
-                   LevelChoice& out);
+Result<std::unique_ptr<LevelChoice>> ChooseLevel(const std::string& arg,
+                                                 const std::filesystem::path& assetsDir);
 
 /// `fuseway check …` from the command line (argv[1] is "check" or "--check"); the exit code.
 int CheckMain(int argc, char** argv, const std::filesystem::path& defaultAssets);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
@@ -47,10 +48,12 @@ void CarryOverEarlierStore(const std::filesystem::path& dir) {
 
 }  // namespace
 
-Status DataFolder::Choose(const Options& options, DataFolder& out) {
+Result<DataFolder> DataFolder::Choose(const Options& options) {
+  DataFolder out;
   if (!options.dataDir.empty()) {
     out.dir_ = options.dataDir;
-    return MakeDataFolder(out.dir_);
+    if (Status s = MakeDataFolder(out.dir_); !s.ok()) return s;
+    return out;
   }
   if (options.headless) {
     std::string pattern = (std::filesystem::temp_directory_path() / "fuseway-run-XXXXXX").string();
@@ -61,7 +64,7 @@ Status DataFolder::Choose(const Options& options, DataFolder& out) {
     out.temporary_ = true;
     Log::Info("data: headless run without --data-dir: the store is kept in " + pattern +
               ", removed at exit");
-    return Status::Ok();
+    return out;
   }
   const std::unique_ptr<char, decltype(&SDL_free)> path(SDL_GetPrefPath("Fuseway", "Fuseway"),
                                                         SDL_free);
@@ -70,8 +73,11 @@ Status DataFolder::Choose(const Options& options, DataFolder& out) {
   out.dir_ = path.get();
   if (Status s = MakeDataFolder(out.dir_); !s.ok()) return s;
   CarryOverEarlierStore(out.dir_);
-  return Status::Ok();
+  return out;
 }
+
+DataFolder::DataFolder(DataFolder&& other) noexcept
+    : dir_(std::move(other.dir_)), temporary_(std::exchange(other.temporary_, false)) {}
 
 DataFolder::~DataFolder() {
   if (!temporary_) return;

@@ -6,22 +6,24 @@
 #include <filesystem>
 
 #include "app/options.h"
-#include "platform/core/status.h"
+#include "platform/core/result.h"
 
 namespace fw::app {
 
 class DataFolder {
  public:
   /// Chooses and makes the folder (new folders for the user only); an error says why it cannot.
-  static Status Choose(const Options& options, DataFolder& out);
-  DataFolder() = default;
+  static Result<DataFolder> Choose(const Options& options);
   ~DataFolder();
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
+  /// The one that was moved from no longer removes a temporary folder.
+  DataFolder(DataFolder&& other) noexcept;
+  DataFolder& operator=(DataFolder&&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
 
  private:
+  DataFolder() = default;
+
   std::filesystem::path dir_;
   bool temporary_ = false;
 };

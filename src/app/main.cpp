@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/asset_watch.h"
 #include "app/check_command.h"
@@ -45,6 +46,7 @@ namespace {
 
 using fw::Json;
 using fw::Log;
+namespace app = fw::app;
 
 std::filesystem::path DefaultAssets(const char* argv0) {
   // A copied build keeps its assets beside the binary; a build tree uses the source's.
@@ -59,34 +61,57 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-/// What a windowed run adds to the engine: the window, the GL backend and the event pump.
-struct WindowedRun {
-  std::unique_ptr<fw::Window> window;
-  std::unique_ptr<fw::GlRenderer> renderer;
+/// A windowed run's backends, hooked into the engine's modules while it lives. Its destructor
+/// unhooks them (the modules hold plain pointers to the renderer); its members then go in reverse
+/// order of declaration: the renderer's GL objects before the window, whose context they need.
+class WindowedRun {
+ public:
+  /// Opens the window and the renderer and hooks them, the event pump, sound and rumble into the
+  /// engine's modules; an error when the window or the renderer cannot be made.
+  static fw::Result<std::unique_ptr<WindowedRun>> Open(fw::Engine& engine,
+                                                       const app::Options& options);
+  ~WindowedRun();
+  WindowedRun(const WindowedRun&) = delete;
+  WindowedRun& operator=(const WindowedRun&) = delete;
+
+  fw::Window& window() { return *window_; }
+  fw::GlRenderer& renderer() { return *renderer_; }
+
+ private:
+  WindowedRun(fw::Engine& engine, std::unique_ptr<fw::Window> window,
+              std::unique_ptr<fw::GlRenderer> renderer)
+      : engine_(engine), window_(std::move(window)), renderer_(std::move(renderer)) {}
+  void HookIn();
+
+  fw::Engine& engine_;
+  std::unique_ptr<fw::Window> window_;
+  std::unique_ptr<fw::GlRenderer> renderer_;
 };
 
-/// Opens the window and hooks its backends into the engine's modules; false (logged) on failure.
-bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun& run) {
+fw::Result<std::unique_ptr<WindowedRun>> WindowedRun::Open(fw::Engine& engine,
+                                                           const app::Options& options) {
   fw::Window::Options wo;
   if (options.width > 0) {
     wo.width = options.width;
     wo.height = options.height;
   }
-  std::string error;
-  run.window = fw::Window::Open(wo, error);
-  if (run.window) run.window->SetIcon(fw::app::DrawIcon(64), 64);
-  if (run.window) run.renderer = fw::GlRenderer::Create(error);
-  if (!run.window || !run.renderer) {
-    Log::Error(error);
-    run.renderer.reset();
-    run.window.reset();
-    return false;
-  }
-  engine.screen() = run.window->drawableSize();
-  auto* render = engine.GetModule<fw::RenderModule>();
-  if (render) render->SetBackend(run.renderer.get());
-  if (auto* canvas = engine.GetModule<fw::CanvasModule>()) canvas->SetPainter(run.renderer.get());
-  fw::Window* window = run.window.get();
+  fw::Result<std::unique_ptr<fw::Window>> window = fw::Window::Open(wo);
+  if (!window.ok()) return window.status();
+  (*window)->SetIcon(app::DrawIcon(64), 64);
+  fw::Result<std::unique_ptr<fw::GlRenderer>> renderer = fw::GlRenderer::Create();
+  if (!renderer.ok()) return renderer.status();
+  std::unique_ptr<WindowedRun> run(
+      new WindowedRun(engine, std::move(window).value(), std::move(renderer).value()));
+  run->HookIn();
+  return run;
+}
+
+void WindowedRun::HookIn() {
+  fw::Engine& engine = engine_;
+  engine.screen() = window_->drawableSize();
+  if (auto* render = engine.GetModule<fw::RenderModule>()) render->SetBackend(renderer_.get());
+  if (auto* canvas = engine.GetModule<fw::CanvasModule>()) canvas->SetPainter(renderer_.get());
+  fw::Window* window = window_.get();
   auto pump = std::make_unique<fw::SdlEventPump>([window] { return window->pixelScale(); });
   // F1: the debug view (the renderer draws what the modules draw, the physics its wireframes).
   pump->SetDebugToggle([&engine] { engine.SetDebugView(!engine.debugView()); });
@@ -97,112 +122,163 @@ bool OpenWindow(fw::Engine& engine, const fw::app::Options& options, WindowedRun
   // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
   engine.input().SetTouchDrivesMouse(true);
   engine.AddModule(std::move(pump));
-  if (auto* audio = engine.GetModule<fw::AudioModule>())
-    audio->SetBackend(fw::MixerBackend::Open());
+  if (auto* audio = engine.GetModule<fw::AudioModule>()) {
+    if (fw::Result<std::unique_ptr<fw::MixerBackend>> mixer = fw::MixerBackend::Open(); mixer.ok())
+      audio->SetBackend(std::move(mixer).value());
+    else
+      Log::Warning(mixer.message());
+  }
   if (auto* haptics = engine.GetModule<fw::HapticsModule>())
 #ifdef __EMSCRIPTEN__
     haptics->SetBackend(std::make_unique<fw::BrowserVibration>());
 #else
     haptics->SetBackend(std::make_unique<fw::ControllerRumble>());
 #endif
-  return true;
 }
 
-}  // namespace
+WindowedRun::~WindowedRun() {
+  if (auto* render = engine_.GetModule<fw::RenderModule>()) render->SetBackend(nullptr);
+  if (auto* canvas = engine_.GetModule<fw::CanvasModule>()) canvas->SetPainter(nullptr);
+  if (auto* audio = engine_.GetModule<fw::AudioModule>()) audio->SetBackend(nullptr);
+  if (auto* haptics = engine_.GetModule<fw::HapticsModule>()) haptics->SetBackend(nullptr);
+}
 
-int main(int argc, char** argv) {
-  // `fuseway check [--play] [FILE…]`: the level validator, no window and no saved data.
-  if (argc > 1 && (std::string_view(argv[1]) == "check" || std::string_view(argv[1]) == "--check"))
-    return fw::app::CheckMain(argc, argv, DefaultAssets(argv[0]));
-  fw::app::Options options;
-  if (auto code = fw::app::ParseOptions(argc, argv, options)) return *code;
-  fw::Log::SetVerbose(options.verbose);
+/// Flushes the store as it goes, once armed (when the frames start).
+struct FinalFlush {
+  fw::Preferences* prefs = nullptr;
+  ~FinalFlush() {
+    if (prefs) (void)prefs->Flush();  // a failure is logged by the store
+  }
+};
 
-  fw::app::DataFolder data;
-  if (fw::Status s = fw::app::DataFolder::Choose(options, data); !s.ok())
-    return Fail(3, s.message());
-  const std::filesystem::path& dataDir = data.dir();
-  std::string lockError;
-  const auto lock = fw::DataFolderLock::Acquire(dataDir, lockError);
-  if (!lock) return Fail(5, lockError);
-  // The log file first, so the store's own problems (a damaged file moved aside) are in it.
-  const auto logFile = fw::LogFile::Open(dataDir / "fuseway.log");
-
+/// Everything one run holds. Members are declared in the order the steps make them, and go in
+/// reverse, which is the order teardown needs: the window's backends first (the engine's objects
+/// hold GL resources and the modules plain pointers to the renderer), then the store's last
+/// flush, the engine with its modules, the signal mask (so a signal during teardown cannot cut
+/// the flush short), the trace file the engine wrote to, the log, the lock and last the data
+/// folder.
+struct Run {
+  app::Options options;
+  std::optional<app::DataFolder> data;
+  std::unique_ptr<fw::DataFolderLock> lock;
+  std::unique_ptr<fw::LogFile> logFile;
   fw::EngineSettings settings;
-  settings.assetsDir =
-      options.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(options.assetsDir);
-  settings.seed = options.seed;
-
-  // An input script, or a recorded run, which also brings its seed, screen, clock and store.
-  fw::app::Recording replay;
+  app::Recording replay;  // an input script, or a recorded run
   bool replaying = false;
-  if (!options.inputFile.empty()) {
-    const fw::Result<std::string> text = fw::ReadRegularFile(options.inputFile);
-    if (!text.ok()) return Fail(2, "input script: " + text.message());
-    fw::Result<fw::app::InputFile> input = fw::app::ReadInputFile(*text);
-    if (!input.ok()) return Fail(2, options.inputFile + ": " + input.message());
-    replay = std::move(input->run);
-    replaying = input->recorded;
-    if (replaying) {
-      settings.seed = replay.seed;
-      options.touch = replay.touch;
-      if (options.width == 0 && replay.width > 0) {
-        options.width = replay.width;
-        options.height = replay.height;
-      }
+  app::Recording recording;
+  std::ofstream traceFile;
+  std::optional<app::TerminationSignals> signals;
+  std::unique_ptr<fw::Engine> engine;
+  fw::Preferences* prefs = nullptr;
+  FinalFlush flush;
+  std::unique_ptr<WindowedRun> windowed;
+  app::InputRecorder* recorder = nullptr;
+};
+
+/// Each step below makes its part of the run; an exit code (the error logged) stops the program.
+using Step = std::optional<int>;
+
+Step OpenDataFolder(Run& run) {
+  fw::Result<app::DataFolder> data = app::DataFolder::Choose(run.options);
+  if (!data.ok()) return Fail(3, data.message());
+  run.data.emplace(std::move(data).value());
+  const std::filesystem::path& dataDir = run.data->dir();
+  fw::Result<std::unique_ptr<fw::DataFolderLock>> lock = fw::DataFolderLock::Acquire(dataDir);
+  if (!lock.ok()) return Fail(5, lock.message());
+  run.lock = std::move(lock).value();
+  // The log file first, so the store's own problems (a damaged file moved aside) are in it.
+  if (fw::Result<std::unique_ptr<fw::LogFile>> log = fw::LogFile::Open(dataDir / "fuseway.log");
+      log.ok())
+    run.logFile = std::move(log).value();
+  else
+    Log::Error(log.message());
+  return std::nullopt;
+}
+
+/// An input script, or a recorded run, which also brings its seed, screen, clock and store.
+Step ReadInput(Run& run) {
+  app::Options& options = run.options;
+  if (options.inputFile.empty()) return std::nullopt;
+  const fw::Result<std::string> text = fw::ReadRegularFile(options.inputFile);
+  if (!text.ok()) return Fail(2, "input script: " + text.message());
+  fw::Result<app::InputFile> input = app::ReadInputFile(*text);
+  if (!input.ok()) return Fail(2, options.inputFile + ": " + input.message());
+  run.replay = std::move(input->run);
+  run.replaying = input->recorded;
+  if (run.replaying) {
+    run.settings.seed = run.replay.seed;
+    options.touch = run.replay.touch;
+    if (options.width == 0 && run.replay.width > 0) {
+      options.width = run.replay.width;
+      options.height = run.replay.height;
     }
   }
+  return std::nullopt;
+}
 
-  auto engine = std::make_unique<fw::Engine>(settings);
-  auto& prefs = fw::InstallStorage(
-      *engine, fw::Preferences::Open(fw::PreferencesFileIn(dataDir), engine.get()));
+/// The engine with its store and modules, and the level the command line chose.
+Step MakeEngine(Run& run) {
+  const app::Options& options = run.options;
+  run.engine = std::make_unique<fw::Engine>(run.settings);
+  fw::Engine& engine = *run.engine;
+  run.prefs = &fw::InstallStorage(
+      engine, fw::Preferences::Open(fw::PreferencesFileIn(run.data->dir()), &engine));
   // A recorded run starts from the store it found, on the clock it read; a run being recorded
   // reads a clock that follows its frames' time, so its replay reads the same one.
-  fw::app::Recording recording;
-  if (replaying) {
-    fw::app::RestoreStore(replay.store, prefs);
-    engine->UseFixedClock(replay.clock());
+  if (run.replaying) {
+    app::RestoreStore(run.replay.store, *run.prefs);
+    engine.UseFixedClock(run.replay.clock());
   } else if (!options.recordFile.empty()) {
-    recording.seed = settings.seed;
-    recording.store = prefs.Snapshot();
+    run.recording.seed = run.settings.seed;
+    run.recording.store = run.prefs->Snapshot();
     const auto start = options.headless ? std::chrono::system_clock::from_time_t(1767225600)
                                         : std::chrono::system_clock::now();
-    recording.clockMicros =
+    run.recording.clockMicros =
         std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
-    engine->UseFixedClock(recording.clock());
+    engine.UseFixedClock(run.recording.clock());
   }
-  fw::app::InstallModules(*engine, options);
+  app::InstallModules(engine, options);
   if (!options.level.empty()) {
-    auto choice = std::make_unique<LevelChoice>();
-    if (fw::Status s = fw::app::ChooseLevel(options.level, settings.assetsDir, *choice); !s.ok())
-      return Fail(2, "fuseway: " + s.message());
-    engine->AddModule(std::move(choice));
+    fw::Result<std::unique_ptr<LevelChoice>> choice =
+        app::ChooseLevel(options.level, run.settings.assetsDir);
+    if (!choice.ok()) return Fail(2, "fuseway: " + choice.message());
+    engine.AddModule(std::move(choice).value());
   }
+  return std::nullopt;
+}
 
-  std::ofstream traceFile;
-  if (!options.traceFile.empty()) {
-    // Created for the user only: the trace holds preference values.
-    if (const int fd = ::open(options.traceFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        fd >= 0)
-      ::close(fd);
-    traceFile.open(options.traceFile, std::ios::trunc);
-    if (!traceFile) return Fail(2, "fuseway: cannot write the trace " + options.traceFile);
-    auto trace = std::make_unique<fw::Trace>(*engine, traceFile);
-    if (fw::Status s = trace->Watch(options.watch); !s.ok())
-      return Fail(2, "fuseway: " + s.message());
-    engine->AddModule(std::move(trace));
-  }
+Step AddTrace(Run& run) {
+  const app::Options& options = run.options;
+  if (options.traceFile.empty()) return std::nullopt;
+  // Created for the user only: the trace holds preference values.
+  if (const int fd = ::open(options.traceFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      fd >= 0)
+    ::close(fd);
+  run.traceFile.open(options.traceFile, std::ios::trunc);
+  if (!run.traceFile) return Fail(2, "fuseway: cannot write the trace " + options.traceFile);
+  auto trace = std::make_unique<fw::Trace>(*run.engine, run.traceFile);
+  if (fw::Status s = trace->Watch(options.watch); !s.ok())
+    return Fail(2, "fuseway: " + s.message());
+  run.engine->AddModule(std::move(trace));
+  return std::nullopt;
+}
 
-  if (!options.inputFile.empty()) {
-    fw::Result<std::vector<fw::ScriptedInput::Step>> steps =
-        fw::ScriptedInput::Parse(replay.steps.dump());
-    if (!steps.ok()) return Fail(2, options.inputFile + ": " + steps.message());
-    engine->AddModule(std::make_unique<fw::ScriptedInput>(std::move(steps).value(), options.touch));
-  }
+Step AddScriptedInput(Run& run) {
+  const app::Options& options = run.options;
+  if (options.inputFile.empty()) return std::nullopt;
+  fw::Result<std::vector<fw::ScriptedInput::Step>> steps =
+      fw::ScriptedInput::Parse(run.replay.steps.dump());
+  if (!steps.ok()) return Fail(2, options.inputFile + ": " + steps.message());
+  run.engine->AddModule(
+      std::make_unique<fw::ScriptedInput>(std::move(steps).value(), options.touch));
+  return std::nullopt;
+}
 
-  std::string scene = options.scene;
+/// The scene the command line names, else the project's start scene.
+Step LoadFirstScene(Run& run) {
+  std::string scene = run.options.scene;
   if (scene.empty()) {
-    auto project = settings.assetsDir / "project.json";
+    auto project = run.settings.assetsDir / "project.json";
     const fw::Result<std::string> text = fw::ReadRegularFile(project);
     if (!text.ok()) return Fail(3, text.message());
     const fw::Result<Json> parsed = fw::ParseJsonText(*text, fw::kRecordJsonDepth);
@@ -212,106 +288,138 @@ int main(int argc, char** argv) {
       return Fail(3, project.string() + ": expected {\"startScene\": \"Name\"}");
     scene = doc["startScene"].get<std::string>();
   }
-  if (fw::Status s = engine->LoadSceneNow(scene); !s.ok()) return Fail(3, s.message());
+  if (fw::Status s = run.engine->LoadSceneNow(scene); !s.ok()) return Fail(3, s.message());
+  return std::nullopt;
+}
 
-  WindowedRun windowed;
-  if (!options.headless && !OpenWindow(*engine, options, windowed)) {
-    if (!options.screenshot.empty()) return Fail(4, "screenshot: no window to render in");
-    Log::Info("window: running headless instead");
-    options.headless = true;
+/// A window unless the run is headless; without one the run goes on headless.
+Step OpenWindowOrGoHeadless(Run& run) {
+  app::Options& options = run.options;
+  if (!options.headless) {
+    fw::Result<std::unique_ptr<WindowedRun>> windowed = WindowedRun::Open(*run.engine, options);
+    if (windowed.ok()) {
+      run.windowed = std::move(windowed).value();
+    } else {
+      Log::Error(windowed.message());
+      if (!options.screenshot.empty()) return Fail(4, "screenshot: no window to render in");
+      Log::Info("window: running headless instead");
+      options.headless = true;
+    }
   }
-  if (options.headless && options.width > 0) engine->screen() = {options.width, options.height};
+  if (options.headless && options.width > 0) run.engine->screen() = {options.width, options.height};
+  return std::nullopt;
+}
 
+/// Who plays (the autoplayer), who watches the files, and who records.
+void AddPlayers(Run& run) {
+  const app::Options& options = run.options;
+  fw::Engine& engine = *run.engine;
   // Headless runs keep their own calendar (from 2026-01-01 00:00 UTC), so the login stamps a run
   // writes, and with them its trace, are the same on every run.
-  if (options.headless && !replaying && options.recordFile.empty())
-    engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
+  if (options.headless && !run.replaying && options.recordFile.empty())
+    engine.UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
   // Without a script and without a window, or when asked, the autoplayer plays.
   if ((options.headless && options.inputFile.empty()) || options.autoplay) {
     const int levels = options.levels.value_or(options.headless && !options.frames ? 3 : 0);
-    engine->AddModule(std::make_unique<AutoPlayer>(levels));
+    engine.AddModule(std::make_unique<AutoPlayer>(levels));
   }
   // A designer's window reloads the level when its files change (F5 asks at once; in developer
   // mode too).
-  if (!options.headless && (options.watchAssets || IsDevMode(*engine)))
-    engine->AddModule(std::make_unique<fw::app::AssetWatch>(options.watchAssets));
+  if (!options.headless && (options.watchAssets || IsDevMode(engine)))
+    engine.AddModule(std::make_unique<app::AssetWatch>(options.watchAssets));
   // Last of the input sources, so it keeps what every other one queued.
-  fw::app::InputRecorder* recorder = nullptr;
   if (!options.recordFile.empty())
-    recorder = &static_cast<fw::app::InputRecorder&>(
-        engine->AddModule(std::make_unique<fw::app::InputRecorder>(options.recordFile, recording)));
+    run.recorder = &static_cast<app::InputRecorder&>(
+        engine.AddModule(std::make_unique<app::InputRecorder>(options.recordFile, run.recording)));
+}
 
-  // What the first scene wrote as it was made reaches the disk before the first frame.
-  (void)prefs.Flush();
-  // From here on SIGTERM and SIGINT end the loop; before it they end the process as usual.
-  fw::app::TerminationSignals signals;
-  int code = 0;
-  if (options.headless) {
-    // Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
-    // game quits, at most ten minutes of game time.
-    // A recorded run replays its own frame times, and as many frames as it had.
-    const double frameTime = 1.0 / options.fps;
-    const int64_t frames =
-        options.frames.value_or(replaying ? static_cast<int64_t>(replay.frameTimes.size())
-                                          : static_cast<int64_t>(600.0 * options.fps));
-    for (int64_t i = 0; i < frames && !engine->quitRequested() && !signals.Arrived(); ++i) {
-      const auto at = static_cast<size_t>(i);
-      const double dt =
-          replaying && at < replay.frameTimes.size() ? replay.frameTimes[at] : frameTime;
-      if (recorder) recorder->FrameTime(dt);
-      engine->RunFrame(dt);
-      if (engine->dataError()) {
-        code = 3;
-        break;
-      }
-    }
-  } else {
-#ifdef __EMSCRIPTEN__
-    fw::app::RunInBrowser(*engine, prefs, *windowed.window,
-                          options.fixedStep ? 1.0 / options.fps : 0.0);
-#endif
-    // Windowed: real frame time, except when taking a screenshot, where a fixed step makes the
-    // image the same on every run.
-    const bool fixedStep = !options.screenshot.empty() || options.fixedStep;
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (int64_t i = 0; !engine->quitRequested() && !signals.Arrived(); ++i) {
-      if (options.frames && i >= *options.frames) break;
-      const uint64_t now = SDL_GetPerformanceCounter();
-      const double real = static_cast<double>(now - last) / freq;
-      last = now;
-      engine->screen() = windowed.window->drawableSize();
-      const double dt = fixedStep ? 1.0 / options.fps : real;
-      if (recorder) recorder->FrameTime(dt);
-      engine->RunFrame(dt);
-      if (engine->dataError()) {
-        code = 3;
-        break;
-      }
-      if (!options.screenshot.empty() && engine->time().frameCount >= options.screenshotFrame) {
-        const fw::RgbImage image = windowed.renderer->ReadPixels(engine->screen());
-        if (fw::Status s = image.WritePng(options.screenshot); !s.ok()) {
-          code = Fail(4, s.message());
-        } else {
-          Log::Info("screenshot: frame " + std::to_string(engine->time().frameCount) +
-                    " written to " + options.screenshot);
-        }
-        break;
-      }
-      windowed.window->FrameDone();
-    }
+/// Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
+/// game quits, at most ten minutes of game time. A recorded run replays its own frame times, and
+/// as many frames as it had.
+int RunHeadless(Run& run) {
+  const app::Options& options = run.options;
+  fw::Engine& engine = *run.engine;
+  const double frameTime = 1.0 / options.fps;
+  const int64_t frames =
+      options.frames.value_or(run.replaying ? static_cast<int64_t>(run.replay.frameTimes.size())
+                                            : static_cast<int64_t>(600.0 * options.fps));
+  for (int64_t i = 0; i < frames && !engine.quitRequested() && !run.signals->Arrived(); ++i) {
+    const auto at = static_cast<size_t>(i);
+    const double dt =
+        run.replaying && at < run.replay.frameTimes.size() ? run.replay.frameTimes[at] : frameTime;
+    if (run.recorder) run.recorder->FrameTime(dt);
+    engine.RunFrame(dt);
+    if (engine.dataError()) return 3;
   }
-  if (recorder)
-    if (fw::Status s = recorder->Write(); !s.ok()) Log::Error(s.message());
-  // Backends go before the engine's objects: the GL context must outlive GL objects, and the
-  // modules hold plain pointers to the renderer.
-  if (auto* render = engine->GetModule<fw::RenderModule>()) render->SetBackend(nullptr);
-  if (auto* canvas = engine->GetModule<fw::CanvasModule>()) canvas->SetPainter(nullptr);
-  if (auto* audio = engine->GetModule<fw::AudioModule>()) audio->SetBackend(nullptr);
-  if (auto* haptics = engine->GetModule<fw::HapticsModule>()) haptics->SetBackend(nullptr);
-  windowed.renderer.reset();
-  windowed.window.reset();
-  (void)prefs.Flush();  // a failure is logged by the store
-  engine.reset();
+  return 0;
+}
+
+/// Windowed: real frame time, except when taking a screenshot, where a fixed step makes the image
+/// the same on every run.
+int RunWindowed(Run& run) {
+  const app::Options& options = run.options;
+  fw::Engine& engine = *run.engine;
+  WindowedRun& windowed = *run.windowed;
+#ifdef __EMSCRIPTEN__
+  app::RunInBrowser(engine, *run.prefs, windowed.window(),
+                    options.fixedStep ? 1.0 / options.fps : 0.0);
+#endif
+  const bool fixedStep = !options.screenshot.empty() || options.fixedStep;
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (int64_t i = 0; !engine.quitRequested() && !run.signals->Arrived(); ++i) {
+    if (options.frames && i >= *options.frames) break;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double real = static_cast<double>(now - last) / freq;
+    last = now;
+    engine.screen() = windowed.window().drawableSize();
+    const double dt = fixedStep ? 1.0 / options.fps : real;
+    if (run.recorder) run.recorder->FrameTime(dt);
+    engine.RunFrame(dt);
+    if (engine.dataError()) return 3;
+    if (!options.screenshot.empty() && engine.time().frameCount >= options.screenshotFrame) {
+      const fw::RgbImage image = windowed.renderer().ReadPixels(engine.screen());
+      if (fw::Status s = image.WritePng(options.screenshot); !s.ok()) return Fail(4, s.message());
+      Log::Info("screenshot: frame " + std::to_string(engine.time().frameCount) + " written to " +
+                options.screenshot);
+      return 0;
+    }
+    windowed.window().FrameDone();
+  }
+  return 0;
+}
+
+/// The frame loop; the run's recording is written when it ends, however it ends.
+int RunFrames(Run& run) {
+  // What the first scene wrote as it was made reaches the disk before the first frame, and what
+  // the last frame wrote when the run goes.
+  (void)run.prefs->Flush();
+  run.flush.prefs = run.prefs;
+  // From here on SIGTERM and SIGINT end the loop; before it they end the process as usual.
+  run.signals.emplace();
+  const int code = run.options.headless ? RunHeadless(run) : RunWindowed(run);
+  if (run.recorder)
+    if (fw::Status s = run.recorder->Write(); !s.ok()) Log::Error(s.message());
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // `fuseway check [--play] [FILE…]`: the level validator, no window and no saved data.
+  if (argc > 1 && (std::string_view(argv[1]) == "check" || std::string_view(argv[1]) == "--check"))
+    return app::CheckMain(argc, argv, DefaultAssets(argv[0]));
+  Run run;
+  if (auto code = app::ParseOptions(argc, argv, run.options)) return *code;
+  Log::SetVerbose(run.options.verbose);
+  if (Step stop = OpenDataFolder(run)) return *stop;
+  run.settings.assetsDir = run.options.assetsDir.empty()
+                               ? DefaultAssets(argv[0])
+                               : std::filesystem::path(run.options.assetsDir);
+  run.settings.seed = run.options.seed;
+  for (Step (*step)(Run&) :
+       {ReadInput, MakeEngine, AddTrace, AddScriptedInput, LoadFirstScene, OpenWindowOrGoHeadless})
+    if (Step stop = step(run)) return *stop;
+  AddPlayers(run);
+  return RunFrames(run);  // the run's members then go in the order Run declares
 }

@@ -20,10 +20,12 @@ class WindowedRun : public ::testing::Test {
  protected:
   void SetUp() override {
     test::PrepareOffscreenGl();
-    std::string error;
-    window = Window::Open({540, 960, "windowed run test", 60.0}, error);
-    if (window) renderer = GlRenderer::Create(error);
-    ASSERT_TRUE(window && renderer) << error;
+    Result<std::unique_ptr<Window>> opened = Window::Open({540, 960, "windowed run test", 60.0});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    window = std::move(opened).value();
+    Result<std::unique_ptr<GlRenderer>> made = GlRenderer::Create();
+    ASSERT_TRUE(made.ok()) << made.message();
+    renderer = std::move(made).value();
     game = std::make_unique<test::GameWorld>();
     engine = &game->engine();
     engine->GetModule<RenderModule>()->SetBackend(renderer.get());

@@ -34,24 +34,22 @@ Status MakeDataFolder(const std::filesystem::path& dir) {
   return Status::Ok();
 }
 
-std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& dir,
-                                                        std::string& error) {
+Result<std::unique_ptr<DataFolderLock>> DataFolderLock::Acquire(const std::filesystem::path& dir) {
   const auto file = dir / "fuseway.lock";
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "data: cannot open " + file.string() + ": " +
-            (errno == ELOOP ? std::string("it is a symbolic link, which is not followed")
-                            : std::string(std::strerror(errno)));
-    return nullptr;
-  }
+  if (fd < 0)
+    return Status::Error("data: cannot open " + file.string() + ": " +
+                         (errno == ELOOP
+                              ? std::string("it is a symbolic link, which is not followed")
+                              : std::string(std::strerror(errno))));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
     ::close(fd);
-    error = e == EWOULDBLOCK
-                ? "data: another copy of the game is running on the data folder " + dir.string() +
-                      "; close it first (two copies would overwrite each other's progress)"
-                : "data: cannot lock " + file.string() + ": " + std::strerror(e);
-    return nullptr;
+    return Status::Error(
+        e == EWOULDBLOCK
+            ? "data: another copy of the game is running on the data folder " + dir.string() +
+                  "; close it first (two copies would overwrite each other's progress)"
+            : "data: cannot lock " + file.string() + ": " + std::strerror(e));
   }
   auto lock = std::unique_ptr<DataFolderLock>(new DataFolderLock());
   lock->fd_ = fd;

@@ -15,32 +15,32 @@
 
 namespace fw {
 
-bool LogFile::OpenFile() {
+Status LogFile::OpenFile() {
   const int fd = ::open(file_.c_str(),
                         O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
-    Log::Error("log: cannot write " + file_.string() + ": " +
-               (errno == ELOOP ? std::string("it is a symbolic link, which is not followed")
-                               : std::string(std::strerror(errno))));
-    return false;
+    return Status::Error("log: cannot write " + file_.string() + ": " +
+                         (errno == ELOOP
+                              ? std::string("it is a symbolic link, which is not followed")
+                              : std::string(std::strerror(errno))));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    Log::Error("log: cannot write " + file_.string() + ": it is not a regular file");
-    return false;
+    return Status::Error("log: cannot write " + file_.string() + ": it is not a regular file");
   }
   ::fchmod(fd, 0600);  // it holds preference values and paths: the user's only
   fd_ = fd;
   size_ = st.st_size;
-  return true;
+  return Status::Ok();
 }
 
-std::unique_ptr<LogFile> LogFile::Open(const std::filesystem::path& file, int64_t maxBytes) {
+Result<std::unique_ptr<LogFile>> LogFile::Open(const std::filesystem::path& file,
+                                               int64_t maxBytes) {
   auto log = std::unique_ptr<LogFile>(new LogFile());
   log->file_ = file;
   log->maxBytes_ = maxBytes;
-  if (!log->OpenFile()) return nullptr;
+  if (Status s = log->OpenFile(); !s.ok()) return s;
   LogFile* self = log.get();
   log->sink_ = Log::AddSink([self](LogLevel level, std::string_view line) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -64,7 +64,11 @@ void LogFile::Append(std::string_view text) {
     fd_ = -1;
     std::error_code ec;
     std::filesystem::rename(file_, file_.string() + ".1", ec);
-    if (!OpenFile()) return;
+    // No caller to tell here: the other sinks get the reason, and lines stop reaching the file.
+    if (Status s = OpenFile(); !s.ok()) {
+      Log::Error(s.message());
+      return;
+    }
   }
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);

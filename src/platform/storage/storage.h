@@ -36,7 +36,7 @@
 #include <variant>
 
 #include "platform/core/engine.h"
-#include "platform/core/status.h"
+#include "platform/core/result.h"
 
 namespace fw {
 
@@ -129,16 +129,16 @@ class Preferences final : public EngineModule {
 class LogFile {
  public:
   static constexpr int64_t kDefaultMaxBytes = 1 << 20;
-  /// Opens `file` for appending; nullptr, with a log line saying why, when it cannot be written.
-  static std::unique_ptr<LogFile> Open(const std::filesystem::path& file,
-                                       int64_t maxBytes = kDefaultMaxBytes);
+  /// Opens `file` for appending; an error says why it cannot be written.
+  static Result<std::unique_ptr<LogFile>> Open(const std::filesystem::path& file,
+                                               int64_t maxBytes = kDefaultMaxBytes);
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
  private:
   LogFile() = default;
-  bool OpenFile();
+  Status OpenFile();
   void Append(std::string_view text);
 
   std::filesystem::path file_;
@@ -152,9 +152,8 @@ class LogFile {
 /// it, held while the object lives (the system drops it when the process ends, however it ends).
 class DataFolderLock {
  public:
-  /// The lock, or nullptr with `error` saying why (another copy holds it, or it cannot be made).
-  static std::unique_ptr<DataFolderLock> Acquire(const std::filesystem::path& dir,
-                                                 std::string& error);
+  /// The lock, or an error saying why (another copy holds it, or it cannot be made).
+  static Result<std::unique_ptr<DataFolderLock>> Acquire(const std::filesystem::path& dir);
   ~DataFolderLock();
   DataFolderLock(const DataFolderLock&) = delete;
   DataFolderLock& operator=(const DataFolderLock&) = delete;

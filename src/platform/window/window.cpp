@@ -15,11 +15,9 @@ Screen Window::PortraitFit(int usableWidth, int usableHeight) {
   return {9 * k, 16 * k};
 }
 
-std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("window: SDL video cannot start: ") + SDL_GetError();
-    return nullptr;
-  }
+Result<std::unique_ptr<Window>> Window::Open(const Options& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return Status::Error(std::string("window: SDL video cannot start: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -38,15 +36,13 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
       options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
       size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
-    error = std::string("window: cannot open: ") + SDL_GetError();
+    Status error = Status::Error(std::string("window: cannot open: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return error;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
-  if (!w->context_) {
-    error = std::string("window: no OpenGL ES 3.0 context: ") + SDL_GetError();
-    return nullptr;  // the destructor closes the window
-  }
+  if (!w->context_)  // the destructor closes the window
+    return Status::Error(std::string("window: no OpenGL ES 3.0 context: ") + SDL_GetError());
 #ifdef __EMSCRIPTEN__
   // In a page the browser paces frames (requestAnimationFrame) and shows each one when the main
   // loop's callback returns; asking SDL for a swap interval before that loop exists is an error.

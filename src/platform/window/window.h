@@ -28,8 +28,8 @@ class Window {
   /// The largest 9:16 window within 90 % of a display's usable area, at most 540 x 960.
   static Screen PortraitFit(int usableWidth, int usableHeight);
 
-  /// Opens the window and makes its context current; nullptr and `error` when that fails.
-  static std::unique_ptr<Window> Open(const Options& options, std::string& error);
+  /// Opens the window and makes its context current; an error says what SDL refused.
+  static Result<std::unique_ptr<Window>> Open(const Options& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

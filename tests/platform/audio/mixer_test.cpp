@@ -15,8 +15,9 @@ TEST(Mixer, RunsOnTheDummyDriverAndSurvivesAMissingDevice) {
     SCOPED_TRACE(driver);
     SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
     test::LogCapture log;
-    auto mixer = MixerBackend::Open();
-    ASSERT_TRUE(mixer) << "falls back to the dummy driver";
+    Result<std::unique_ptr<MixerBackend>> opened = MixerBackend::Open();
+    ASSERT_TRUE(opened.ok()) << "falls back to the dummy driver: " << opened.message();
+    const std::unique_ptr<MixerBackend> mixer = std::move(opened).value();
     EXPECT_EQ(mixer->driver(), "dummy");
     EXPECT_LE(log.lines().size(), 1u);
     int voice = -1;

@@ -25,10 +25,12 @@ class DemoFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     test::PrepareOffscreenGl();
-    std::string error;
-    window = Window::Open({540, 960, "render test", 60.0}, error);
-    if (window) renderer = GlRenderer::Create(error);
-    ASSERT_TRUE(window && renderer) << error;
+    Result<std::unique_ptr<Window>> opened = Window::Open({540, 960, "render test", 60.0});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    window = std::move(opened).value();
+    Result<std::unique_ptr<GlRenderer>> made = GlRenderer::Create();
+    ASSERT_TRUE(made.ok()) << made.message();
+    renderer = std::move(made).value();
     engine = std::make_unique<Engine>(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
     demo::RegisterDemoComponents(engine->types());
     RegisterRenderComponents(engine->types());

@@ -446,18 +446,17 @@ TEST(DataFolder, OneCopyHoldsItNewFoldersArePrivateExistingOnesKeepTheirMode) {
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
-  std::string error;
-  auto first = DataFolderLock::Acquire(shared, error);
-  ASSERT_NE(first, nullptr) << error;
+  Result<std::unique_ptr<DataFolderLock>> first = DataFolderLock::Acquire(shared);
+  ASSERT_TRUE(first.ok()) << first.message();
   const std::string second = InChild([&] {
-    std::string e;
-    return DataFolderLock::Acquire(shared, e) ? std::string("locked twice") : e;
+    const auto again = DataFolderLock::Acquire(shared);
+    return again.ok() ? std::string("locked twice") : again.message();
   });
   EXPECT_NE(second.find("another copy of the game is running"), std::string::npos) << second;
-  first.reset();
+  first->reset();
   EXPECT_EQ(InChild([&] {
-              std::string e;
-              return DataFolderLock::Acquire(shared, e) ? std::string("free") : e;
+              const auto again = DataFolderLock::Acquire(shared);
+              return again.ok() ? std::string("free") : again.message();
             }),
             "free");
 }
@@ -501,8 +500,9 @@ TEST(LogFile, KeepsTwoFilesOfAtMostTheLimitAndNeverFollowsALink) {
   const auto link = s.dir() / "linked.log";
   std::filesystem::create_symlink(target, link);
   LogCapture log;
-  EXPECT_EQ(LogFile::Open(link), nullptr);
-  EXPECT_TRUE(log.Contains("symbolic link"));
+  const Result<std::unique_ptr<LogFile>> refused = LogFile::Open(link);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.message().find("symbolic link"), std::string::npos) << refused.message();
   Log::Info("not for the target");
   EXPECT_EQ(Slurp(target), "not a log");
   struct stat st {};
@@ -518,7 +518,7 @@ TEST(LogFile, AppendsEveryLineWithItsTime) {
   {
     LogCapture quiet;
     auto log = LogFile::Open(file);
-    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log.ok()) << log.message();
     Log::Info("one");
     Log::Error("two");
   }

@@ -29,7 +29,7 @@ struct MixerBackend::Chunk {
   }
 };
 
-std::unique_ptr<MixerBackend> MixerBackend::Open() {
+Result<std::unique_ptr<MixerBackend>> MixerBackend::Open() {
   auto tryOpen = [](std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = SDL_GetError();
@@ -61,10 +61,8 @@ std::unique_ptr<MixerBackend> MixerBackend::Open() {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     const std::string first = error;
-    if (!tryOpen(error)) {
-      Log::Warning("audio: no sound device (" + first + "); the game runs silent");
-      return nullptr;
-    }
+    if (!tryOpen(error))
+      return Status::Error("audio: no sound device (" + first + "); the game runs silent");
     Log::Info("audio: no sound device (" + first + "); using SDL's dummy driver, silent");
   }
   Mix_AllocateChannels(32);

@@ -12,10 +12,10 @@
 
 namespace fw {
 
-/// SDL2_mixer; Open() returns nullptr (after one log line) when no device opens, dummy included.
+/// SDL2_mixer; Open() is an error (the game then runs silent) when no device opens, dummy included.
 class MixerBackend final : public AudioBackend {
  public:
-  static std::unique_ptr<MixerBackend> Open();
+  static Result<std::unique_ptr<MixerBackend>> Open();
   ~MixerBackend() override;
   void Apply(const AudioSource::Command& c, int& voice) override;
   void SetVolume(int voice, float volume) override;

@@ -783,8 +783,9 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
   auto impl = std::make_unique<Impl>();
+  std::string error;
   const bool linked =
       impl->lit.Link(kLitVs, kLitFs,
                      {"uViewProj", "uLightDir", "uLightColor", "uAmbientSky", "uAmbientGround",
@@ -795,7 +796,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
       impl->shadow.Link(kShadowVs, kShadowFs, {"uViewProj"}, error) &&
       impl->line.Link(kLineVs, kLineFs, {"uViewProj"}, error) &&
       impl->ui.Link(kUiVs, kUiFs, {"uScreen", "uTexture"}, error);
-  if (!linked) return nullptr;
+  if (!linked) return Status::Error(error);
   glGenVertexArrays(1, &impl->emptyVao);
   glGenBuffers(1, &impl->instanceVbo);
 
@@ -832,10 +833,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   glBindVertexArray(0);
 
   impl->atlas.Create();
-  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
-    error = "GL error " + std::to_string(e) + " while setting up";
-    return nullptr;
-  }
+  if (GLenum e = glGetError(); e != GL_NO_ERROR)
+    return Status::Error("GL error " + std::to_string(e) + " while setting up");
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 

@@ -32,8 +32,8 @@ struct RgbImage {
 
 class GlRenderer final : public RenderBackend, public CanvasPainter {
  public:
-  /// Compiles shaders and makes buffers in the current context; nullptr and a message on failure.
-  static std::unique_ptr<GlRenderer> Create(std::string& error);
+  /// Compiles shaders and makes buffers in the current context; an error says which step failed.
+  static Result<std::unique_ptr<GlRenderer>> Create();
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
