@@ -51,7 +51,7 @@ namespace app = fw::app;
 std::filesystem::path DefaultAssets(const char* argv0) {
   // A copied build keeps its assets beside the binary; a build tree uses the source's.
   std::error_code ec;
-  const auto beside = std::filesystem::weakly_canonical(argv0, ec).parent_path() / "assets";
+  auto beside = std::filesystem::weakly_canonical(argv0, ec).parent_path() / "assets";
   if (!ec && std::filesystem::is_directory(beside / "scenes")) return beside;
   return FUSEWAY_ASSETS_DIR;
 }
