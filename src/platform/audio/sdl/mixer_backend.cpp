@@ -55,9 +55,7 @@ Result<std::unique_ptr<MixerBackend>> MixerBackend::Open() {
 #endif
   const bool hinted = SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
   std::string error = "no sound card or sound server";
-  if (!hinted && !server && !std::filesystem::exists("/dev/snd"))
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  else if (!tryOpen(error))
+  if ((!hinted && !server && !std::filesystem::exists("/dev/snd")) || !tryOpen(error))
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     const std::string first = error;
@@ -103,11 +101,11 @@ MixerBackend::Chunk* MixerBackend::ChunkFor(const AudioClip& clip) {
   Mix_QuerySpec(&freq, &format, &channels);
   // The device may run at another rate or channel count: resample (nearest) and spread.
   const std::vector<int16_t>& samples = clip.samples();
-  const double step = static_cast<double>(clip.sampleRate) / freq;
+  const double step = static_cast<double>(AudioClip::sampleRate) / freq;
   const size_t frames = static_cast<size_t>(static_cast<double>(samples.size()) / step);
   c->pcm.resize(frames * static_cast<size_t>(channels));
   const auto ch = static_cast<size_t>(channels);
-  if (clip.sampleRate == freq && channels == 2) {
+  if (AudioClip::sampleRate == freq && channels == 2) {
     // The usual device: the clip's own rate in stereo, each sample twice (what the general loop
     // below gives, in half its time on the music's 350 000 frames).
     for (size_t i = 0; i < frames; ++i) c->pcm[2 * i] = c->pcm[2 * i + 1] = samples[i];
