@@ -1,12 +1,14 @@
 // The fuseway executable: sets up the engine and its modules, starts the first scene and runs the
 // frame loop, in a window or headless. Exit codes: 0 done (also after SIGTERM or SIGINT, with
-// everything saved), 2 bad arguments, 3 bad data, 5 the data folder is in use by another copy.
+// everything saved), 1 an unexpected error (a fault of ours, logged), 2 bad arguments, 3 bad data,
+// 4 no window for a screenshot, 5 the data folder is in use by another copy.
 #include <fmt/format.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -403,9 +405,8 @@ int RunFrames(Run& run) {
   return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+/// The whole run; main only keeps what it throws from ending the process on the spot.
+int Main(int argc, char** argv) {
   // `fuseway check [--play] [FILE…]`: the level validator, no window and no saved data.
   if (argc > 1 && (std::string_view(argv[1]) == "check" || std::string_view(argv[1]) == "--check"))
     return app::CheckMain(argc, argv, DefaultAssets(argv[0]));
@@ -422,4 +423,18 @@ int main(int argc, char** argv) {
     if (Step stop = step(run)) return *stop;
   AddPlayers(run);
   return RunFrames(run);  // the run's members then go in the order Run declares
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A throw is a fault of ours, never bad data (that is exit 3). Caught here, the run's members
+  // have closed in their order on the way out, the store's last flush with them; uncaught, it would
+  // abort the process without either.
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("fuseway: stopped by an unexpected error: ") + e.what());
+    return 1;
+  }
 }
