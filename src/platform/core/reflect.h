@@ -389,22 +389,21 @@ struct FieldCodec<Ref<T>> {
       typeName = text.substr(colon + 1);
     }
     Ref<T>* target = &v;
-    c.ResolveLater(path, [target, typeName, text, &c](GameObject& g) {
-      if constexpr (std::is_same_v<T, GameObject>) {
-        *target = &g;
-      } else if constexpr (std::is_same_v<T, Transform>) {
-        *target = &g.transform();
-      } else {
-        T* found = nullptr;
-        if (!typeName.empty()) {
-          found = dynamic_cast<T*>(detail::FindComponentByTypeName(g, typeName));
-        } else {
-          found = g.GetComponent<T>();
-        }
+    // Scene objects and transforms resolve by path alone; only components need the type name
+    // and the text for the error.
+    if constexpr (std::is_same_v<T, GameObject>) {
+      c.ResolveLater(path, [target](GameObject& g) { *target = &g; });
+    } else if constexpr (std::is_same_v<T, Transform>) {
+      c.ResolveLater(path, [target](GameObject& g) { *target = &g.transform(); });
+    } else {
+      c.ResolveLater(path, [target, typeName, text, &c](GameObject& g) {
+        T* found = typeName.empty()
+                       ? g.GetComponent<T>()
+                       : dynamic_cast<T*>(detail::FindComponentByTypeName(g, typeName));
         if (!found) c.Fail("'" + text + "' has no component of the referenced type");
         *target = found;
-      }
-    });
+      });
+    }
   }
   static void Remap(Ref<T>& v, const RemapTable& r) {
     if (const T* o = v.get()) {
