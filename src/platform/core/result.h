@@ -52,17 +52,17 @@ class [[nodiscard]] Result {
   /// A failure: `error` says where and why, so it cannot be Ok.
   Result(Status error)  // NOLINT(google-explicit-constructor)
       : state_(std::in_place_index<1>, std::move(error)) {
-    assert(!std::get<1>(state_).ok() && "a failed Result needs an error Status");
+    assert(!Failure().ok() && "a failed Result needs an error Status");
   }
 
   bool ok() const { return state_.index() == 0; }
   /// Ok, or the error: what a caller that itself returns a Status passes on.
-  Status status() const& { return ok() ? Status::Ok() : std::get<1>(state_); }
-  Status status() && { return ok() ? Status::Ok() : std::get<1>(std::move(state_)); }
+  Status status() const& { return ok() ? Status::Ok() : Failure(); }
+  Status status() && { return ok() ? Status::Ok() : std::move(Failure()); }
   /// The error's text ("file: why"); empty on success.
   const std::string& message() const {
     static const std::string kNone;
-    return ok() ? kNone : std::get<1>(state_).message();
+    return ok() ? kNone : Failure().message();
   }
 
   Value& value() & { return Checked(); }
@@ -81,17 +81,20 @@ class [[nodiscard]] Result {
 
   /// The same failure with `where` in front ("where: why"); a success is unchanged.
   Result Within(std::string_view where) && {
-    if (!ok()) std::get<1>(state_) = std::move(std::get<1>(state_)).Within(where);
+    if (!ok()) Failure() = std::move(Failure()).Within(where);
     return std::move(*this);
   }
 
  private:
+  // get_if rather than get: a Result checks its state itself, and never throws.
+  Status& Failure() { return *std::get_if<1>(&state_); }
+  const Status& Failure() const { return *std::get_if<1>(&state_); }
   Value& Checked() {
     assert(ok() && "reading the value of a failed Result: check ok() first");
     if constexpr (kLends)
-      return std::get<0>(state_).get();
+      return std::get_if<0>(&state_)->get();
     else
-      return std::get<0>(state_);
+      return *std::get_if<0>(&state_);
   }
 
   std::variant<Stored, Status> state_;
