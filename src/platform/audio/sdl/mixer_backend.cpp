@@ -30,17 +30,14 @@ struct MixerBackend::Chunk {
 };
 
 Result<std::unique_ptr<MixerBackend>> MixerBackend::Open() {
-  auto tryOpen = [](std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error = SDL_GetError();
-      return false;
-    }
+  auto tryOpen = []() -> Status {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Status::Error(SDL_GetError());
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-      error = Mix_GetError();
+      Status error = Status::Error(Mix_GetError());  // read before SDL_Quit can overwrite it
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
+      return error;
     }
-    return true;
+    return Status::Ok();
   };
   // With no sound card and no sound server, asking the real drivers only makes ALSA print its own
   // complaints: go straight to the dummy driver.
@@ -54,14 +51,19 @@ Result<std::unique_ptr<MixerBackend>> MixerBackend::Open() {
                    std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0")));
 #endif
   const bool hinted = SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
-  std::string error = "no sound card or sound server";
-  if ((!hinted && !server && !std::filesystem::exists("/dev/snd")) || !tryOpen(error))
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  std::string why = "no sound card or sound server";
+  bool opened = false;
+  if (hinted || server || std::filesystem::exists("/dev/snd")) {
+    Status real = tryOpen();
+    opened = real.ok();
+    if (!opened) why = real.message();
+  }
+  if (!opened) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-    const std::string first = error;
-    if (!tryOpen(error))
-      return Status::Error("audio: no sound device (" + first + "); the game runs silent");
-    Log::Info("audio: no sound device (" + first + "); using SDL's dummy driver, silent");
+    // The dummy driver's own refusal says less than why the real one failed: that is reported.
+    if (!tryOpen().ok())
+      return Status::Error("audio: no sound device (" + why + "); the game runs silent");
+    Log::Info("audio: no sound device (" + why + "); using SDL's dummy driver, silent");
   }
   Mix_AllocateChannels(32);
   std::unique_ptr<MixerBackend> b(new MixerBackend());

@@ -184,7 +184,7 @@ out vec4 outColor;
 void main() { outColor = texture(uTexture, vUv) * vColor; }
 )";
 
-GLuint Compile(GLenum kind, const char* src, std::string& error) {
+Result<GLuint> Compile(GLenum kind, const char* src) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
@@ -193,30 +193,33 @@ GLuint Compile(GLenum kind, const char* src, std::string& error) {
   if (!ok) {
     char log[1024] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error += std::string("shader: ") + log;
     glDeleteShader(s);
-    return 0;
+    return Status::Error(std::string("shader: ") + log);
   }
   return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, error), f = Compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!v || !f) return 0;
+Result<GLuint> Link(const char* vs, const char* fs) {
+  // Both stages are compiled even when the first fails, so one error names every broken stage.
+  Result<GLuint> v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+  if (!v.ok() || !f.ok()) {
+    if (v.ok()) glDeleteShader(*v);
+    if (f.ok()) glDeleteShader(*f);
+    return Status::Error(v.message() + f.message());
+  }
   GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
+  glAttachShader(p, *v);
+  glAttachShader(p, *f);
   glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
+  glDeleteShader(*v);
+  glDeleteShader(*f);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[1024] = {};
     glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error += std::string("program: ") + log;
     glDeleteProgram(p);
-    return 0;
+    return Status::Error(std::string("program: ") + log);
   }
   return p;
 }
@@ -236,11 +239,11 @@ template <size_t N>
 struct Program {
   GLuint id = 0;
   std::array<GLint, N> at{};
-  bool Link(const char* vs, const char* fs, const std::array<const char*, N>& names,
-            std::string& error) {
-    id = ::fw::Link(vs, fs, error);
+  Status Link(const char* vs, const char* fs, const std::array<const char*, N>& names) {
+    Result<GLuint> linked = ::fw::Link(vs, fs);
+    id = linked.ok() ? *linked : 0;
     for (size_t i = 0; i < N; ++i) at[i] = id ? glGetUniformLocation(id, names[i]) : -1;
-    return id != 0;
+    return std::move(linked).status();
   }
 };
 
@@ -785,18 +788,17 @@ GlRenderer::~GlRenderer() = default;
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
   auto impl = std::make_unique<Impl>();
-  std::string error;
-  const bool linked =
-      impl->lit.Link(kLitVs, kLitFs,
-                     {"uViewProj", "uLightDir", "uLightColor", "uAmbientSky", "uAmbientGround",
-                      "uCameraPos", "uFogColor", "uFog"},
-                     error) &&
-      impl->sky.Link(kSkyVs, kSkyFs, {"uInvViewProj", "uCameraPos", "uTop", "uHorizon", "uBelow"},
-                     error) &&
-      impl->shadow.Link(kShadowVs, kShadowFs, {"uViewProj"}, error) &&
-      impl->line.Link(kLineVs, kLineFs, {"uViewProj"}, error) &&
-      impl->ui.Link(kUiVs, kUiFs, {"uScreen", "uTexture"}, error);
-  if (!linked) return Status::Error(error);
+  // The first program that fails to link stops the set-up: its error is the one reported.
+  Status linked = impl->lit.Link(kLitVs, kLitFs,
+                                 {"uViewProj", "uLightDir", "uLightColor", "uAmbientSky",
+                                  "uAmbientGround", "uCameraPos", "uFogColor", "uFog"});
+  if (linked.ok())
+    linked = impl->sky.Link(kSkyVs, kSkyFs,
+                            {"uInvViewProj", "uCameraPos", "uTop", "uHorizon", "uBelow"});
+  if (linked.ok()) linked = impl->shadow.Link(kShadowVs, kShadowFs, {"uViewProj"});
+  if (linked.ok()) linked = impl->line.Link(kLineVs, kLineFs, {"uViewProj"});
+  if (linked.ok()) linked = impl->ui.Link(kUiVs, kUiFs, {"uScreen", "uTexture"});
+  if (!linked.ok()) return linked;
   glGenVertexArrays(1, &impl->emptyVao);
   glGenBuffers(1, &impl->instanceVbo);
 
