@@ -147,11 +147,13 @@ int RunCheck(const CheckOptions& o, std::ostream& out) {
     problems.clear();
     std::vector<LevelEntry> asked;
     for (const std::string& f : o.files) {
-      LevelEntry e;
-      if (Status s = level_check::LevelTemplateOf(o.assetsDir, f, e.templatePath); !s.ok()) {
-        problems.push_back({"", "", s.message()});
+      Result<std::string> templatePath = level_check::LevelTemplateOf(o.assetsDir, f);
+      if (!templatePath.ok()) {
+        problems.push_back({"", "", templatePath.message()});
         continue;
       }
+      LevelEntry e;
+      e.templatePath = std::move(templatePath).value();
       bool listed = false;
       for (const LevelEntry& l : levels)
         if (l.templatePath == e.templatePath) {
@@ -203,8 +205,9 @@ Result<std::unique_ptr<LevelChoice>> ChooseLevel(const std::string& arg,
     out->level = std::stoi(arg);
     return out;
   }
-  if (Status s = level_check::LevelTemplateOf(assetsDir, arg, out->levelTemplate); !s.ok())
-    return Status::Error("--level " + s.message());
+  Result<std::string> levelTemplate = level_check::LevelTemplateOf(assetsDir, arg);
+  if (!levelTemplate.ok()) return Status::Error("--level " + levelTemplate.message());
+  out->levelTemplate = std::move(levelTemplate).value();
   // A level the play scene lists is played where it stands, as its number would play it.
   std::vector<Problem> ignored;
   for (const LevelEntry& e : level_check::ListLevels(assetsDir, "PlayScene", ignored))

@@ -158,18 +158,14 @@ std::vector<std::pair<std::string, int>> TransformDictionary::ToDictionary() con
   return out;
 }
 
-fw::Status DataManager::ReadJson(fw::Engine& engine, const std::string& filename,
-                                 fw::Json& out) const {
+fw::Result<fw::Json> DataManager::ReadJson(fw::Engine& engine, const std::string& filename) const {
   const fw::Result<std::string> text = engine.resources().LoadText(filename);
   if (!text.ok()) {
     fw::Log::Error(text.message());
     return fw::Status::Error(fmt::format("resource '{}' cannot be read", filename));
   }
-  fw::Result<fw::Json> doc = fw::ParseJsonText(*text, fw::kRecordJsonDepth);
-  if (!doc.ok())
-    return fw::Status::Error(fmt::format("resource '{}': {}", filename, doc.message()));
-  out = std::move(doc).value();
-  return fw::Status::Ok();
+  return fw::ParseJsonText(*text, fw::kRecordJsonDepth)
+      .Within(fmt::format("resource '{}'", filename));
 }
 
 DataManager& DataManager::GetInstance() {
@@ -227,8 +223,9 @@ void DataCenter::Save(fw::Engine& engine) const {
 fw::Status DataCenter::Load(fw::Engine& engine) {
   // Read and parsed once: the same document is checked and read into the record.
   const DataManager& data = DataManager::GetInstance();
-  fw::Json doc;
-  if (fw::Status s = data.ReadJson(engine, "game_data", doc); !s.ok()) return s;
+  fw::Result<fw::Json> read = data.ReadJson(engine, "game_data");
+  if (!read.ok()) return std::move(read).status();
+  fw::Json doc = std::move(read).value();
   GameData fresh;
   if (fw::Status s = data.ReadRecord("game_data", doc, fresh); !s.ok()) return s;
   if (!doc.is_object() || !doc.contains("levels") || !doc.contains("adsConfig") ||

@@ -87,7 +87,7 @@ class DataManager {
   template <class T>
   fw::Status ReadObject(fw::Engine& engine, const std::string& filename, T& out) const;
   /// The text resource `filename` parsed as JSON; an error when it is missing or malformed.
-  fw::Status ReadJson(fw::Engine& engine, const std::string& filename, fw::Json& out) const;
+  fw::Result<fw::Json> ReadJson(fw::Engine& engine, const std::string& filename) const;
   /// The record filled from an already parsed resource.
   template <class T>
   fw::Status ReadRecord(const std::string& filename, const fw::Json& doc, T& out) const;
@@ -124,9 +124,9 @@ class DataCenter {
 
 template <class T>
 fw::Status DataManager::ReadObject(fw::Engine& engine, const std::string& filename, T& out) const {
-  fw::Json doc;
-  if (fw::Status s = ReadJson(engine, filename, doc); !s.ok()) return s;
-  return ReadRecord(filename, doc, out);
+  const fw::Result<fw::Json> doc = ReadJson(engine, filename);
+  if (!doc.ok()) return doc.status();
+  return ReadRecord(filename, *doc, out);
 }
 
 template <class T>

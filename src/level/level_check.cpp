@@ -519,7 +519,7 @@ std::string Shown(const std::filesystem::path& file) {
   return file.lexically_normal().string();
 }
 
-fw::Status LevelTemplateOf(const fs::path& assetsDir, const fs::path& file, std::string& out) {
+fw::Result<std::string> LevelTemplateOf(const fs::path& assetsDir, const fs::path& file) {
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(assetsDir / "resources", ec);
   const fs::path at = fs::weakly_canonical(fs::absolute(file, ec), ec);
@@ -533,8 +533,7 @@ fw::Status LevelTemplateOf(const fs::path& assetsDir, const fs::path& file, std:
                              Shown(root / "Levels"));
   fs::path rel = fs::relative(at, root, ec);
   rel.replace_extension();
-  out = rel.generic_string();
-  return fw::Status::Ok();
+  return rel.generic_string();
 }
 
 std::vector<LevelEntry> ListLevels(const fs::path& assetsDir, const std::string& scene,

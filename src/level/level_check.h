@@ -39,8 +39,8 @@ std::vector<LevelEntry> ListLevels(const std::filesystem::path& assetsDir, const
 /// The resource path of a level file ("Levels/Level05" for assets/resources/Levels/Level05.json);
 /// an error when the file is not under the assets' resources/ folder, where the parts it is made
 /// of live.
-fw::Status LevelTemplateOf(const std::filesystem::path& assetsDir,
-                           const std::filesystem::path& file, std::string& out);
+fw::Result<std::string> LevelTemplateOf(const std::filesystem::path& assetsDir,
+                                        const std::filesystem::path& file);
 
 /// Checks one built level root: `root` is the level as the game builds it (a built lazy instance
 /// or the template itself), `entry` says where it comes from, `table` is the loaded level table.
