@@ -19,13 +19,10 @@ namespace {
 class WindowedRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::PrepareOffscreenGl();
-    Result<std::unique_ptr<Window>> opened = Window::Open({540, 960, "windowed run test", 60.0});
-    ASSERT_TRUE(opened.ok()) << opened.message();
-    window = std::move(opened).value();
-    Result<std::unique_ptr<GlRenderer>> made = GlRenderer::Create();
-    ASSERT_TRUE(made.ok()) << made.message();
-    renderer = std::move(made).value();
+    Result<test::OffscreenGl> gl = test::OpenOffscreenGl({540, 960, "windowed run test", 60.0});
+    ASSERT_TRUE(gl.ok()) << gl.message();
+    window = std::move(gl->window);
+    renderer = std::move(gl->renderer);
     game = std::make_unique<test::GameWorld>();
     engine = &game->engine();
     engine->GetModule<RenderModule>()->SetBackend(renderer.get());

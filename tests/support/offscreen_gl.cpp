@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 // Mesa and fontconfig keep caches for the life of the process. Defined here, beside the call every
 // GL test makes, so the linker always takes it into those tests.
@@ -25,6 +26,18 @@ void PrepareOffscreenGl() {
                           "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL.so.1",
                           "libEGL_mesa.so.0", "libGLESv2.so.2", "libgbm.so.1", "libglapi.so.0"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+}
+
+Result<OffscreenGl> OpenOffscreenGl(const Window::Options& options) {
+  PrepareOffscreenGl();
+  OffscreenGl gl;
+  Result<std::unique_ptr<Window>> window = Window::Open(options);
+  if (!window.ok()) return std::move(window).status();
+  gl.window = std::move(window).value();
+  Result<std::unique_ptr<GlRenderer>> renderer = GlRenderer::Create();
+  if (!renderer.ok()) return std::move(renderer).status();
+  gl.renderer = std::move(renderer).value();
+  return gl;
 }
 
 }  // namespace fw::test
