@@ -529,6 +529,13 @@ struct GlRenderer::Impl {
     return g;
   }
 
+  /// Hands this frame's scratch floats to `vbo` (bound as the array buffer), replaced each draw.
+  void StreamScratch(GLuint vbo) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
+                 scratch.data(), GL_STREAM_DRAW);
+  }
+
   /// Draws items (already ordered) in runs of one mesh, one instanced call per run.
   int DrawItems(const std::vector<DrawItem>& items, const MeshesAlive& alive) {
     if (items.empty()) return 0;
@@ -542,9 +549,7 @@ struct GlRenderer::Impl {
       NormalMatrix(it.model, n);
       scratch.insert(scratch.end(), std::begin(n), std::end(n));
     }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
-                 scratch.data(), GL_STREAM_DRAW);
+    StreamScratch(instanceVbo);
     int calls = 0;
     for (size_t start = 0; start < items.size();) {
       size_t end = start + 1;
@@ -654,9 +659,7 @@ struct GlRenderer::Impl {
     glUseProgram(shadow.id);
     SetMat(shadow.at[0], vp);
     glBindVertexArray(shadowVao);
-    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
-                 scratch.data(), GL_STREAM_DRAW);
+    StreamScratch(shadowVbo);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
@@ -676,9 +679,7 @@ struct GlRenderer::Impl {
     glUseProgram(line.id);
     SetMat(line.at[0], vp);
     glBindVertexArray(lineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)),
-                 scratch.data(), GL_STREAM_DRAW);
+    StreamScratch(lineVbo);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() * 2));
     return 1;
   }
