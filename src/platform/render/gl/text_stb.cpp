@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/render/gl/text.h"
 #include "platform/render/gl/utf8.h"
 
@@ -35,18 +35,18 @@ struct Face {
 }  // namespace
 
 struct TextRasterizer::Font {
-  std::vector<unsigned char> data;
+  std::shared_ptr<const std::string> data;  // the file's bytes, one copy for all its sizes
   Face face;
   bool ok = false;
 };
 
 namespace {
 
-bool LoadFontFile(const std::string& file, std::vector<unsigned char>& data) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !data.empty();
+/// A font file's bytes, or null when the file is missing, unreadable or empty.
+std::shared_ptr<const std::string> ReadFont(const std::string& file) {
+  Result<std::string> read = ReadRegularFile(file);
+  if (!read.ok() || read->empty()) return nullptr;
+  return std::make_shared<const std::string>(std::move(read).value());
 }
 
 struct Glyph {
@@ -143,8 +143,7 @@ TextRasterizer::TextRasterizer() {
   files_[0][0] = dir + "/DejaVuSans.ttf";
   files_[0][1] = dir + "/DejaVuSans-Bold.ttf";
   files_[1][0] = files_[1][1] = dir + "/wqy-microhei.ttc";
-  std::vector<unsigned char> probe;
-  ready_ = LoadFontFile(files_[0][0], probe) || LoadFontFile(files_[1][0], probe);
+  ready_ = ReadFont(files_[0][0]) || ReadFont(files_[1][0]);
   if (!ready_) Log::Error("text: no font in " + dir + "; labels are not drawn");
 }
 
@@ -162,11 +161,11 @@ TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold
       break;
     }
   }
-  if (f->data.empty() && !LoadFontFile(file, f->data))
-    Log::Error("text: cannot read the font " + file);
-  if (!f->data.empty()) {
-    const int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
-    f->ok = offset >= 0 && stbtt_InitFont(&f->face.info, f->data.data(), offset) != 0;
+  if (!f->data && !(f->data = ReadFont(file))) Log::Error("text: cannot read the font " + file);
+  if (f->data) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(f->data->data());
+    const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
+    f->ok = offset >= 0 && stbtt_InitFont(&f->face.info, bytes, offset) != 0;
     if (!f->ok) Log::Error("text: " + file + " is not a font stb_truetype reads");
   }
   if (f->ok) {
