@@ -40,9 +40,8 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
 }
 
 void PhysicsWorld::FindSolidPairs() {
-  // A new pair needs a point within kTouchSlop, a pair that already touches lasts while Bullet
+  // A new pair needs a point within kTouchSlop; a pair that already touches lasts while Bullet
   // keeps any point.
-  // already touches lasts while Bullet keeps any point.
   const int n = dispatcher_.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
