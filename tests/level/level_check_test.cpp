@@ -102,6 +102,13 @@ const Fault kFaults[] = {
      "Levels/Level01_Walls.json",
      "Walls/Zone1",
      "x -1.2 .. -0.9 meets no wall: the runner passes there unseen; move a wall over it"},
+    {"OverlappingWalls",  // the same move: Wall2 now also covers the left of Wall3
+     {{"resources/Level/WallZone.json", "\"Wall2\", \"position\": [-0.6,",
+       "\"Wall2\", \"position\": [-0.3,"}},
+     kL1,
+     "Levels/Level01_Walls.json",
+     "Walls/Zone1",
+     "x 0 .. 0.3 meets 2 walls: move them apart so every strip has one wall"},
     {"ImpassableLine",
      {{"resources/Levels/Level01_Walls.json",
        "\"Wall1:RoadWall.m_iMaxHealth\": 1,\n          \"Wall2:RoadWall.m_iMaxHealth\": 2,\n"

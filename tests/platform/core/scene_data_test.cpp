@@ -185,12 +185,17 @@ TEST_F(SceneData, BadDataNamesFileObjectAndField) {
        R"({"objects": [{"name": "A", "components": [{"type": "Kinds", "speed": 1e400}]}]})",
        {"S.json", "number overflow"}},
   };
+  // A template that loads is kept for later scenes; load it first so that every refused case below
+  // must leave the count of live objects where it found it (a refusal frees what it had built).
+  ASSERT_TRUE(w.engine().resources().LoadTemplate("Solo").ok());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const size_t liveBefore = detail::Handles().live();
     const Status s = LoadScene(c.scene);
     ASSERT_FALSE(s.ok());
     for (const auto& m : c.mentions)
       EXPECT_NE(s.message().find(m), std::string::npos) << s.message();
+    EXPECT_EQ(detail::Handles().live(), liveBefore);
   }
 }
 
@@ -205,8 +210,11 @@ TEST_F(SceneData, ARefusedLoadKeepsTheRunningScene) {
       "Broken",
       R"({"objects": [{"name": "New", "components": [{"type": "Probe", "frames": true}]}]})");
   LogCapture quiet;
+  // The refused file's objects were built before its error was found; none may outlive the refusal.
+  const size_t liveBefore = detail::Handles().live();
   w.engine().LoadScene("Broken");
   w.Run(1);
+  EXPECT_EQ(detail::Handles().live(), liveBefore);
   ASSERT_TRUE(w.engine().dataError().has_value());
   EXPECT_NE(w.engine().dataError()->find("Broken.json"), std::string::npos);
   ASSERT_NE(w.Find("Old"), nullptr);

@@ -24,7 +24,8 @@ class Counter final : public Component {
 };
 
 // A 1080 x 1920 canvas: a full-width top bar, a centred button, a bottom-left slider, a hidden
-// panel, an invisible tap catcher, a label, and a group that lets the pointer through.
+// panel, an invisible tap catcher, a label, a group that lets the pointer through, and a strip
+// stretched in y whose pivot differs between its axes.
 constexpr const char* kScene = R"({"objects": [
   {"name": "Log", "components": [{"type": "Counter"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
@@ -54,7 +55,10 @@ constexpr const char* kScene = R"({"objects": [
       {"type": "Text", "text": "not a target"}]},
     {"name": "Passthrough", "components": [
       {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "sizeDelta": [200, 200]},
-      {"type": "CanvasGroup", "blocksRaycasts": false, "alpha": 0.5}, {"type": "Image"}]}
+      {"type": "CanvasGroup", "blocksRaycasts": false, "alpha": 0.5}, {"type": "Image"}]},
+    {"name": "Side", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0.25], "anchorMax": [0, 0.75], "pivot": [0, 1],
+       "anchoredPosition": [20, 0], "sizeDelta": [100, -100]}]}
   ]}]})";
 
 class CanvasWorld : public ::testing::Test {
@@ -107,6 +111,8 @@ TEST_F(CanvasWorld, AnchorsAndScalingFollowTheScreenWidth) {
     ExpectCorners(Rect("Volume"), {100 * s, 100 * s}, {600 * s, 150 * s});
     ExpectCorners(Rect("Canvas/Volume/Fill"), {100 * s, 100 * s},
                   {200 * s, 150 * s});  // slider value 0.2 of the width
+    // Stretched over the middle half of the height, hung from its top (pivot y 1, x 0).
+    ExpectCorners(Rect("Side"), {20 * s, c.h * 0.25f + 100 * s}, {120 * s, c.h * 0.75f});
     // World positions are screen pixels: the pivot of the bottom-left slider.
     EXPECT_NEAR(w.Find("Volume")->transform().position().x, 100 * s, 1e-3f);
     EXPECT_EQ(w.engine().ScreenCenterOf(*w.Find("Go")), Vector2(c.w / 2.0f, c.h / 2.0f - 100 * s));
