@@ -30,8 +30,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-int Fail(int round, const std::string& why) {
-  std::fprintf(stderr, "kill_play: round %d: %s\n", round, why.c_str());
+// The seed and the round are what it takes to replay a failure: the same seed gives the same
+// waits before each kill and the same settings between runs (where in the game a wait lands still
+// depends on the machine's speed).
+int Fail(uint32_t seed, int round, const std::string& why) {
+  std::fprintf(stderr, "kill_play: seed %u, round %d: %s\n", seed, round, why.c_str());
   return 1;
 }
 
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
   }
   const std::string fuseway = argv[1];
   const int kills = std::atoi(argv[2]);
-  std::mt19937 rng(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+  const auto seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  std::mt19937 rng(seed);
   const int maxDelayMs = std::max(1, std::atoi(argv[4]));
   const int64_t minLevel = argc > 5 ? std::atoll(argv[5]) : 0;
   const auto dir =
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-      return Fail(round, "the game exited " + std::to_string(WEXITSTATUS(status)));
+      return Fail(seed, round, "the game exited " + std::to_string(WEXITSTATUS(status)));
 
     // The writes of frames that had ended; the last frame on disk may have been cut short.
     std::map<std::string, std::vector<Json>> committed, later;
@@ -163,14 +167,15 @@ int main(int argc, char** argv) {
       }
     }
     if (!std::filesystem::exists(store)) {
-      if (!committed.empty()) return Fail(round, "writes were committed but there is no store");
+      if (!committed.empty())
+        return Fail(seed, round, "writes were committed but there is no store");
       continue;
     }
     for (const auto& e : std::filesystem::directory_iterator(data))
       if (e.path().filename().string().find("damaged") != std::string::npos)
-        return Fail(round, "the store was moved aside: " + e.path().string());
+        return Fail(seed, round, "the store was moved aside: " + e.path().string());
     const Store s = ReadStore(store);
-    if (!s.error.empty()) return Fail(round, s.error);
+    if (!s.error.empty()) return Fail(seed, round, s.error);
     for (const auto& [key, values] : committed) {
       ++committedWrites;
       auto it = s.values.find(key);
@@ -178,8 +183,9 @@ int main(int argc, char** argv) {
       bool found = stored == values.back();
       for (const Json& v : later[key]) found = found || stored == v;
       if (!found)
-        return Fail(round, "\"" + key + "\" reads " + stored.dump() + ", but " +
-                               values.back().dump() + " was committed");
+        return Fail(seed, round,
+                    "\"" + key + "\" reads " + stored.dump() + ", but " + values.back().dump() +
+                        " was committed");
     }
     const auto get = [&](const char* key) {
       auto it = s.values.find(key);
@@ -187,24 +193,27 @@ int main(int argc, char** argv) {
     };
     const int64_t nowLevel = get("Level").is_number() ? get("Level").get<int64_t>() : 0;
     if (nowLevel < level)
-      return Fail(round, "\"Level\" went back from " + std::to_string(level) + " to " +
-                             std::to_string(nowLevel));
+      return Fail(
+          seed, round,
+          "\"Level\" went back from " + std::to_string(level) + " to " + std::to_string(nowLevel));
     level = nowLevel;
     const int64_t nowMoney = Money(get("data_center"));
     if (nowMoney < money)
       return Fail(
-          round, "money dropped from " + std::to_string(money) + " to " + std::to_string(nowMoney));
+          seed, round,
+          "money dropped from " + std::to_string(money) + " to " + std::to_string(nowMoney));
     money = nowMoney;
     for (const auto& [key, value] : settings)
       if (get(key.c_str()) != Json(value))
-        return Fail(round, "\"" + key + "\" reads " + get(key.c_str()).dump() + ", but " +
-                               std::to_string(value) + " was set");
+        return Fail(seed, round,
+                    "\"" + key + "\" reads " + get(key.c_str()).dump() + ", but " +
+                        std::to_string(value) + " was set");
   }
   std::filesystem::remove_all(dir);
   std::printf(
-      "%d kills (%d while playing), %d committed keys checked, level %lld, money %lld, "
+      "seed %u: %d kills (%d while playing), %d committed keys checked, level %lld, money %lld, "
       "nothing lost\n",
-      kills, killedWhilePlaying, committedWrites, static_cast<long long>(level),
+      seed, kills, killedWhilePlaying, committedWrites, static_cast<long long>(level),
       static_cast<long long>(money));
   if (level < minLevel || killedWhilePlaying < kills / 2 || committedWrites < kills / 2) {
     std::fprintf(stderr, "kill_play: the runs got too little done to prove anything\n");
