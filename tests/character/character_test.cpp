@@ -117,6 +117,9 @@ TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
 TEST_F(Runner, TheSixthBombStartsFeverAndAThrowClearsTheWholeZone) {
   for (int i = 0; i < 6; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});
   StartRun();
+  RunUntil([&] { return character->m_iCollectBombCount == 5; });
+  EXPECT_FALSE(character->m_bIsFeverModle) << "five bombs are not yet fever";
+  EXPECT_NEAR(character->m_fMoveSpeedForward, 8, 1e-5f);
   RunUntil([&] { return character->m_iCollectBombCount == 6; });
   EXPECT_TRUE(character->m_bIsFeverModle);
   EXPECT_NEAR(character->m_fMoveSpeedForward, 12, 1e-5f);
