@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/detail/component_index.h"
+#include "platform/core/detail/scheduler.h"
 #include "platform/core/log.h"
 
 namespace fw {
@@ -53,7 +55,13 @@ Engine::Engine(EngineSettings settings)
     : settings_(std::move(settings)),
       random_(settings_.seed),
       resources_(*this),
-      scheduler_(time_) {}
+      scheduler_(std::make_unique<detail::Scheduler>(time_)),
+      index_(std::make_unique<detail::ComponentIndex>()),
+      awaitingFirstFrame_(
+          std::make_unique<detail::ComponentList>(detail::kAwaitingFirstFrame, &AwaitsFirstFrame)),
+      physicsStepList_(std::make_unique<detail::ComponentList>(detail::kPhysicsStepList, &IsLive)),
+      frameList_(std::make_unique<detail::ComponentList>(detail::kFrameList, &IsLive)),
+      lateFrameList_(std::make_unique<detail::ComponentList>(detail::kLateFrameList, &IsLive)) {}
 
 Engine::~Engine() {
   // Routines first (their frames may refer to components), then every object.
@@ -62,6 +70,19 @@ Engine::~Engine() {
   components_.clear();
   roots_.clear();
   objects_.clear();
+}
+
+detail::Scheduler& Engine::scheduler() {
+  return *scheduler_;
+}
+
+const std::vector<Component*>& Engine::ComponentsOfExactType(const TypeInfo& type) const {
+  return index_->OfExactType(type);
+}
+
+const std::vector<Component*>& Engine::ActiveOfType(const std::type_info& key,
+                                                    bool (*matches)(Component&)) const {
+  return index_->Active(key, matches);
 }
 
 void FailMissingModule(std::string_view module, std::string_view install) {
@@ -177,11 +198,11 @@ void Engine::InsertInOrder(size_t at, const std::vector<Component*>& list) {
     if (components_[i]) components_[i]->dispatchIndex_ = i;
   // A pass that is running sees them where they would have stood had they been there all along.
   for (detail::ComponentList* l :
-       {&awaitingFirstFrame_, &physicsStepList_, &frameList_, &lateFrameList_})
+       {awaitingFirstFrame_.get(), physicsStepList_.get(), frameList_.get(), lateFrameList_.get()})
     l->Shift(at, list.size());
   for (Component* c : list) {
     if (&c->type() == &AnchorType()) continue;
-    index_.Add(*c);
+    index_->Add(*c);
   }
 }
 
@@ -191,36 +212,36 @@ void Engine::Unregister(Component& c) {
     components_[c.dispatchIndex_] = nullptr;
     firstHole_ = std::min(firstHole_, c.dispatchIndex_);
   }
-  index_.Remove(c);
-  awaitingFirstFrame_.Remove(c);
-  physicsStepList_.Remove(c);
-  frameList_.Remove(c);
-  lateFrameList_.Remove(c);
+  index_->Remove(c);
+  awaitingFirstFrame_->Remove(c);
+  physicsStepList_->Remove(c);
+  frameList_->Remove(c);
+  lateFrameList_->Remove(c);
 }
 
 void Engine::SetLive(Component& c, bool live) {
   c.live_ = live;
   if (!live) {
-    awaitingFirstFrame_.MaybeLeft(c);
-    physicsStepList_.MaybeLeft(c);
-    frameList_.MaybeLeft(c);
-    lateFrameList_.MaybeLeft(c);
+    awaitingFirstFrame_->MaybeLeft(c);
+    physicsStepList_->MaybeLeft(c);
+    frameList_->MaybeLeft(c);
+    lateFrameList_->MaybeLeft(c);
     return;
   }
   const uint8_t callbacks = c.bucket_->type.frameCallbacks;
   if (!c.started_) {
     // A type without frame callbacks has nothing to start: its start would go unseen.
-    if (callbacks) awaitingFirstFrame_.Add(c);
+    if (callbacks) awaitingFirstFrame_->Add(c);
     return;
   }
-  if (callbacks & kOnPhysicsStep) physicsStepList_.Add(c);
-  if (callbacks & kOnFrame) frameList_.Add(c);
-  if (callbacks & kOnLateFrame) lateFrameList_.Add(c);
+  if (callbacks & kOnPhysicsStep) physicsStepList_->Add(c);
+  if (callbacks & kOnFrame) frameList_->Add(c);
+  if (callbacks & kOnLateFrame) lateFrameList_->Add(c);
 }
 
 void Engine::Start(Component& c) {
   c.started_ = true;
-  awaitingFirstFrame_.MaybeLeft(c);
+  awaitingFirstFrame_->MaybeLeft(c);
   SetLive(c, true);
   if (c.bucket_->type.frameCallbacks & kOnFirstFrame) c.OnFirstFrame();
 }
@@ -337,7 +358,7 @@ void Engine::UpdateSubtree(GameObject& g) {
 void Engine::EndRoutines(Component& c) {
   auto routines = std::move(c.routines_);
   c.routines_.clear();
-  for (auto& r : routines) scheduler_.Cancel(*r);
+  for (auto& r : routines) scheduler_->Cancel(*r);
 }
 
 void Engine::KeepAcrossLoads(GameObject& root) {
@@ -521,7 +542,7 @@ void Engine::RunFrame(double realSeconds) {
   time_.unscaledTime += unscaled;
 
   // 4. first frames; components placed in the scene during this pass wait for the next frame
-  awaitingFirstFrame_.Pass(components_.size(), [this](Component& c) {
+  awaitingFirstFrame_->Pass(components_.size(), [this](Component& c) {
     if (c.live_ && !c.started_) Start(c);
   });
 
@@ -537,18 +558,18 @@ void Engine::RunFrame(double realSeconds) {
     time_.deltaTime = static_cast<float>(step);
     time_.time = time_.fixedTime;
     time_.inPhysicsStep = true;
-    Dispatch(physicsStepList_, &Component::OnPhysicsStep);
+    Dispatch(*physicsStepList_, &Component::OnPhysicsStep);
     for (auto& m : modules_) m->StepPhysics(*this, static_cast<float>(step));
-    scheduler_.ResumePhysicsStepWaits();
+    scheduler_->ResumePhysicsStepWaits();
     time_.inPhysicsStep = false;
     time_.deltaTime = frameDelta;
     time_.time = frameTime;
   }
 
   // 6. frame callbacks, tweens, routines, delayed calls
-  Dispatch(frameList_, &Component::OnFrame);
+  Dispatch(*frameList_, &Component::OnFrame);
   for (auto& m : modules_) m->AdvanceFrame(*this);
-  scheduler_.ResumeFrameWaits();
+  scheduler_->ResumeFrameWaits();
   if (!delayed_.empty()) {
     std::vector<DelayedCall> due;
     std::vector<DelayedCall> later;
@@ -565,13 +586,13 @@ void Engine::RunFrame(double realSeconds) {
   for (auto& m : modules_) m->Animate(*this);
 
   // 8. after the frame's updates
-  Dispatch(lateFrameList_, &Component::OnLateFrame);
+  Dispatch(*lateFrameList_, &Component::OnLateFrame);
 
   // 9. rendering
   for (auto& m : modules_) m->Render(*this);
 
   // 10. end of frame
-  scheduler_.ResumeEndOfFrameWaits();
+  scheduler_->ResumeEndOfFrameWaits();
   DestroyPending();
   for (auto& m : modules_) m->FrameEnded(*this);
 }

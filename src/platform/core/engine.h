@@ -32,8 +32,6 @@
 #include <vector>
 
 #include "platform/core/debug_draw.h"
-#include "platform/core/detail/component_index.h"
-#include "platform/core/detail/scheduler.h"
 #include "platform/core/input.h"
 #include "platform/core/random.h"
 #include "platform/core/reflect.h"
@@ -44,6 +42,11 @@
 namespace fw {
 
 class Engine;
+namespace detail {
+class ComponentIndex;
+class ComponentList;
+class Scheduler;
+}  // namespace detail
 
 /// A pluggable part of the frame loop. Every hook is optional.
 class EngineModule {
@@ -211,9 +214,7 @@ class Engine {
   const std::vector<Component*>& components() const { return components_; }
   /// Every component of exactly this type in the scene, on active objects or not, in callback
   /// order. Read it before changing the scene again.
-  const std::vector<Component*>& ComponentsOfExactType(const TypeInfo& type) const {
-    return index_.OfExactType(type);
-  }
+  const std::vector<Component*>& ComponentsOfExactType(const TypeInfo& type) const;
 
   // ---- the wall clock
   /// The date and time now. A run on a fixed clock reads its start instant plus the real time the
@@ -259,7 +260,8 @@ class Engine {
     for (auto& f : prefWritten_) f(key, value);
   }
 
-  detail::Scheduler& scheduler() { return scheduler_; }
+  /// The routine queues; Component::StartRoutine hands its routines to them.
+  detail::Scheduler& scheduler();
 
  private:
   friend class GameObject;
@@ -298,8 +300,10 @@ class Engine {
 
   template <class T>
   const std::vector<Component*>& ActiveOfType() const {
-    return index_.Active(typeid(T), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; });
+    return ActiveOfType(typeid(T), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; });
   }
+  const std::vector<Component*>& ActiveOfType(const std::type_info& key,
+                                              bool (*matches)(Component&)) const;
   template <class T>
   static T* DownCast(Component* c) {
     // The index has checked the type once for the whole bucket.
@@ -316,7 +320,7 @@ class Engine {
   Input input_;
   Screen screen_;
   Resources resources_;
-  detail::Scheduler scheduler_;
+  std::unique_ptr<detail::Scheduler> scheduler_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
   mutable std::vector<std::pair<const std::type_info*, void*>> moduleLookups_;
   bool debugView_ = false;
@@ -328,14 +332,15 @@ class Engine {
   std::vector<Component*> components_;
   size_t firstHole_ = SIZE_MAX;  // no hole before it
   size_t unbuilt_ = 0;           // lazy instances in the scene waiting for their contents
-  // Lookups read it from const functions; reading only puts the lists in order.
-  mutable detail::ComponentIndex index_;
+  // The index and the lists are the core's own (platform/core/detail), kept out of this header.
+  // Lookups read the index from const functions; reading only puts its lists in order.
+  std::unique_ptr<detail::ComponentIndex> index_;
   // The frame passes: components waiting for their first frame, and the started, live ones of
   // the types that override each callback.
-  detail::ComponentList awaitingFirstFrame_{detail::kAwaitingFirstFrame, &AwaitsFirstFrame};
-  detail::ComponentList physicsStepList_{detail::kPhysicsStepList, &IsLive};
-  detail::ComponentList frameList_{detail::kFrameList, &IsLive};
-  detail::ComponentList lateFrameList_{detail::kLateFrameList, &IsLive};
+  std::unique_ptr<detail::ComponentList> awaitingFirstFrame_;
+  std::unique_ptr<detail::ComponentList> physicsStepList_;
+  std::unique_ptr<detail::ComponentList> frameList_;
+  std::unique_ptr<detail::ComponentList> lateFrameList_;
   static bool AwaitsFirstFrame(const Component& c) { return c.live_ && !c.started_; }
   static bool IsLive(const Component& c) { return c.live_; }
   std::vector<Ref<GameObject>> pendingObjects_;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/core/detail/component_index.h"
+#include "platform/core/detail/scheduler.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -250,7 +252,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const Transform* p = transform_.parent();
   const bool was = activeInHierarchy_;
   activeInHierarchy_ = inScene_ && activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
-  if (activeInHierarchy_ != was) engine_->index_.ActiveInHierarchyChanged(*this);
+  if (activeInHierarchy_ != was) engine_->index_->ActiveInHierarchyChanged(*this);
   for (Transform* c : transform_.children()) c->gameObject().RefreshActiveInHierarchy();
 }
 

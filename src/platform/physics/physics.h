@@ -47,24 +47,13 @@ class Rigidbody;
 class Physics;
 namespace detail {
 class PhysicsWorld;
-}
+struct ShapeDesc;  // the world's own description of a shape (detail/world.h)
+}  // namespace detail
 
 /// Every layer: pass as a layer mask to query them all.
 inline constexpr int kAllLayers = -1;
 
 // ---- colliders ----------------------------------------------------------------------------------
-
-namespace detail {
-/// What a collider's shape is made of, in its object's local units (before the object's scale).
-struct ShapeDesc {
-  enum class Kind { Box, Sphere, Capsule, Convex } kind = Kind::Box;
-  Vector3 size;                                  // box: full size
-  float radius = 0;                              // sphere, capsule
-  float height = 0;                              // capsule: end to end
-  int direction = 1;                             // capsule: 0 x, 1 y, 2 z
-  const std::vector<Vector3>* points = nullptr;  // convex
-};
-}  // namespace detail
 
 /// Base of every collider. Its enabled flag is the component's: a disabled collider is out of the
 /// world (no contacts, no queries).
@@ -81,9 +70,6 @@ class Collider : public Component {
   void OnEnable() final;
   void OnDisable() final;
 
-  /// The shape, for the physics module.
-  virtual detail::ShapeDesc Describe() const = 0;
-
  protected:
   template <class T>
   static void ReflectCollider(TypeBuilder<T>& t) {
@@ -92,6 +78,9 @@ class Collider : public Component {
 
  private:
   friend class detail::PhysicsWorld;
+  /// The shape, for the physics world alone.
+  virtual detail::ShapeDesc Describe() const = 0;
+
   Physics* physics_ = nullptr;  // set while the collider is in the world
   uint64_t serial_ = 0;         // its place in the contact order, kept across re-enables
 };
@@ -105,6 +94,8 @@ class BoxCollider final : public Collider {
     ReflectCollider(t);
     t.Field("size", &BoxCollider::size);
   }
+
+ private:
   detail::ShapeDesc Describe() const override;
 };
 
@@ -117,6 +108,8 @@ class SphereCollider final : public Collider {
     ReflectCollider(t);
     t.Field("radius", &SphereCollider::radius);
   }
+
+ private:
   detail::ShapeDesc Describe() const override;
 };
 
@@ -134,6 +127,8 @@ class CapsuleCollider final : public Collider {
         .Field("height", &CapsuleCollider::height)
         .Field("direction", &CapsuleCollider::direction);
   }
+
+ private:
   detail::ShapeDesc Describe() const override;
 };
 
@@ -147,6 +142,8 @@ class ConvexCollider final : public Collider {
     ReflectCollider(t);
     t.Field("points", &ConvexCollider::points);
   }
+
+ private:
   detail::ShapeDesc Describe() const override;
 };
 

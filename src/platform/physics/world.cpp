@@ -120,7 +120,7 @@ btTransform PoseOf(const Transform& t) {
 
 // KeyOf(c, key.scale) == key, without building the key (a convex collider's points stay put).
 bool SameShape(const Collider& c, const ShapeKey& key) {
-  const ShapeDesc d = c.Describe();
+  const ShapeDesc d = PhysicsWorld::ShapeOf(c);
   if (d.kind != key.kind || !(d.size == key.size) || d.radius != key.radius ||
       d.height != key.height || d.direction != key.direction || !Comparable(key.scale))
     return false;
@@ -128,7 +128,7 @@ bool SameShape(const Collider& c, const ShapeKey& key) {
 }
 
 ShapeKey KeyOf(const Collider& c, Vector3 scale) {
-  const ShapeDesc d = c.Describe();
+  const ShapeDesc d = PhysicsWorld::ShapeOf(c);
   ShapeKey k;
   k.kind = d.kind;
   k.size = d.size;

@@ -35,6 +35,16 @@
 
 namespace fw::detail {
 
+/// What a collider's shape is made of, in its object's local units (before the object's scale).
+struct ShapeDesc {
+  enum class Kind { Box, Sphere, Capsule, Convex } kind = Kind::Box;
+  Vector3 size;                                  // box: full size
+  float radius = 0;                              // sphere, capsule
+  float height = 0;                              // capsule: end to end
+  int direction = 1;                             // capsule: 0 x, 1 y, 2 z
+  const std::vector<Vector3>* points = nullptr;  // convex
+};
+
 struct BodyRec;
 struct ColliderRec;
 
@@ -142,6 +152,9 @@ class PhysicsWorld {
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// A collider's shape: only the world reads it.
+  static ShapeDesc ShapeOf(const Collider& c) { return c.Describe(); }
 
   void AddCollider(Collider& c, Physics& physics);
   void RemoveCollider(Collider& c);
