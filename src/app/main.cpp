@@ -202,9 +202,9 @@ Step ReadInput(Run& run) {
   app::Options& options = run.options;
   if (options.inputFile.empty()) return std::nullopt;
   const fw::Result<std::string> text = fw::ReadRegularFile(options.inputFile);
-  if (!text.ok()) return Fail(2, "input script: " + text.message());
+  if (!text.ok()) return Fail(2, text.status().Within("input script").message());
   fw::Result<app::InputFile> input = app::ReadInputFile(*text);
-  if (!input.ok()) return Fail(2, options.inputFile + ": " + input.message());
+  if (!input.ok()) return Fail(2, input.status().Within(options.inputFile).message());
   run.replay = std::move(input->run);
   run.replaying = input->recorded;
   if (run.replaying) {
@@ -270,7 +270,7 @@ Step AddScriptedInput(Run& run) {
   if (options.inputFile.empty()) return std::nullopt;
   fw::Result<std::vector<fw::ScriptedInput::Step>> steps =
       fw::ScriptedInput::Parse(run.replay.steps.dump());
-  if (!steps.ok()) return Fail(2, options.inputFile + ": " + steps.message());
+  if (!steps.ok()) return Fail(2, steps.status().Within(options.inputFile).message());
   run.engine->AddModule(
       std::make_unique<fw::ScriptedInput>(std::move(steps).value(), options.touch));
   return std::nullopt;
@@ -284,7 +284,7 @@ Step LoadFirstScene(Run& run) {
     const fw::Result<std::string> text = fw::ReadRegularFile(project);
     if (!text.ok()) return Fail(3, text.message());
     const fw::Result<Json> parsed = fw::ParseJsonText(*text, fw::kRecordJsonDepth);
-    if (!parsed.ok()) return Fail(3, project.string() + ": " + parsed.message());
+    if (!parsed.ok()) return Fail(3, parsed.status().Within(project.string()).message());
     const Json& doc = *parsed;
     if (!doc.is_object() || !doc.contains("startScene") || !doc["startScene"].is_string())
       return Fail(3, project.string() + ": expected {\"startScene\": \"Name\"}");

@@ -160,10 +160,7 @@ std::vector<std::pair<std::string, int>> TransformDictionary::ToDictionary() con
 
 fw::Result<fw::Json> DataManager::ReadJson(fw::Engine& engine, const std::string& filename) const {
   const fw::Result<std::string> text = engine.resources().LoadText(filename);
-  if (!text.ok()) {
-    fw::Log::Error(text.message());
-    return fw::Status::Error(fmt::format("resource '{}' cannot be read", filename));
-  }
+  if (!text.ok()) return text.status();  // it names the resource already
   return fw::ParseJsonText(*text, fw::kRecordJsonDepth)
       .Within(fmt::format("resource '{}'", filename));
 }

@@ -42,12 +42,17 @@ constexpr float kGlideLength = 12.0f;
 constexpr float kBombClearOfLine = 3.0f;
 constexpr float kBombAfterStart = 2.0f;
 
-Json ReadJson(const fs::path& file) {
+fw::Result<Json> ReadJsonFile(const fs::path& file) {
   const fw::Result<std::string> text = fw::ReadRegularFile(file);
-  if (!text.ok()) return Json();
-  fw::Result<Json> doc = fw::ParseJsonText(*text, 1024);
-  if (!doc.ok()) return Json();
-  return std::move(doc).value();
+  if (!text.ok()) return text.status();
+  return fw::ParseJsonText(*text, 1024);
+}
+
+/// For the names and places the checker reads only to word its messages: a file that cannot be
+/// read is told by the scene build, which fails on it with its own words.
+Json ReadJson(const fs::path& file) {
+  fw::Result<Json> doc = ReadJsonFile(file);
+  return doc.ok() ? std::move(doc).value() : Json();
 }
 
 fs::path ResourceFile(const fs::path& assets, const std::string& templatePath) {
@@ -541,7 +546,12 @@ std::vector<LevelEntry> ListLevels(const fs::path& assetsDir, const std::string&
   const fs::path file = assetsDir / "scenes" / (scene + ".json");
   const std::string shown = Shown(file);
   std::vector<LevelEntry> out;
-  const Json doc = ReadJson(file);
+  const fw::Result<Json> read = ReadJsonFile(file);
+  if (!read.ok()) {
+    problems.push_back({shown, "", read.message()});
+    return out;
+  }
+  const Json& doc = *read;
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
     problems.push_back({shown, "", "cannot be read as a scene"});
     return out;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "data/g.h"
 #include "data/prefs.h"
@@ -139,6 +140,12 @@ TEST_F(Store, MissingOrBrokenGameDataIsAnError) {
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.message().find("game_data"), std::string::npos) << s.message();
   }
+  // No file at all: the resource loader's own words come back, and only the caller logs them.
+  std::filesystem::remove(w.assets() / "resources" / "game_data.json");
+  LogCapture log;
+  const fw::Status missing = DataCenter{}.Load(w.engine());
+  EXPECT_EQ(missing.message(), "resource 'game_data': no such text in assets/resources/");
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST(Helpers, FormatNum) {

@@ -189,6 +189,12 @@ const Fault kFaults[] = {
      "scenes/PlayScene.json",
      "Scene/Level12",
      "two level entries have this name"},
+    {"SceneThatIsNotJson",  // the parser's own words, not only "cannot be read as a scene"
+     {{"scenes/PlayScene.json", "\"objects\": [", "\"objects\": [,"}},
+     "",
+     "scenes/PlayScene.json",
+     "",
+     "syntax error"},
     {"LevelFileNobodyPlays",
      {{"resources/Levels/Level13.json", "", "resources/Levels/Level01.json"}},
      "",
