@@ -46,6 +46,17 @@ void CarryOverEarlierStore(const std::filesystem::path& dir) {
   Log::Info("data: copied the store of an earlier version from " + from.string());
 }
 
+/// The folder with every link on the way to it resolved, once: the store, its log and its lock
+/// then refuse a link only for their own files, and a home folder elsewhere still works.
+Status Resolve(std::filesystem::path& dir) {
+  std::error_code ec;
+  auto real = std::filesystem::canonical(dir, ec);
+  if (ec)
+    return Status::Error("data: cannot resolve the folder " + dir.string() + ": " + ec.message());
+  dir = std::move(real);
+  return Status::Ok();
+}
+
 }  // namespace
 
 Result<DataFolder> DataFolder::Choose(const Options& options) {
@@ -53,6 +64,7 @@ Result<DataFolder> DataFolder::Choose(const Options& options) {
   if (!options.dataDir.empty()) {
     out.dir_ = options.dataDir;
     if (Status s = MakeDataFolder(out.dir_); !s.ok()) return s;
+    if (Status s = Resolve(out.dir_); !s.ok()) return s;
     return out;
   }
   if (options.headless) {
@@ -72,6 +84,7 @@ Result<DataFolder> DataFolder::Choose(const Options& options) {
     return Status::Error(std::string("data: no folder for the player's data: ") + SDL_GetError());
   out.dir_ = path.get();
   if (Status s = MakeDataFolder(out.dir_); !s.ok()) return s;
+  if (Status s = Resolve(out.dir_); !s.ok()) return s;
   CarryOverEarlierStore(out.dir_);
   return out;
 }

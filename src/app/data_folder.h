@@ -1,6 +1,8 @@
 // Where a run keeps the player's store and its log. A windowed run uses the player's own data
 // folder (SDL's per-user preference path); a headless run without --data-dir never touches it and
-// uses a fresh folder of its own, removed at exit; --data-dir names one for any run.
+// uses a fresh folder of its own, removed at exit; --data-dir names one for any run. The folder is
+// resolved once (links on the way to it followed), so the files in it are refused only for being
+// links themselves.
 #pragma once
 
 #include <filesystem>

@@ -234,6 +234,15 @@ fw::Status DataCenter::Load(fw::Engine& engine) {
   gd.Init();
 
   auto& prefs = Prefs(engine);
+  if (const fw::PreferenceKind kind = prefs.KindOf(G::DATA_CENTER);
+      kind != fw::PreferenceKind::None && kind != fw::PreferenceKind::String) {
+    // A number or bytes where the text belongs: nothing to read items from, but kept, since the
+    // next save writes the text in its place.
+    fw::Log::Error("data: the saved items are not a text (" + prefs.Describe(G::DATA_CENTER) + ")");
+    KeepAside(prefs, kUnreadableKey, prefs.Describe(G::DATA_CENTER));
+    (void)prefs.Flush();
+    return fw::Status::Ok();
+  }
   const std::string saved = prefs.GetString(G::DATA_CENTER, "");
   if (saved.empty()) return fw::Status::Ok();
   TransformDictionary dict;

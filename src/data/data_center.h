@@ -114,8 +114,9 @@ class DataCenter {
   /// Writes the items to the preference store and flushes it.
   void Save(fw::Engine& engine) const;
   /// Reads the level table (an error when "game_data" is missing or broken) and the saved items.
-  /// A saved text that cannot be read is kept under "data_center_unreadable" and logged; the
-  /// items that can be recovered from it are kept, so no money is lost to a damaged save.
+  /// A saved text that cannot be read (or a saved value that is no text) is kept under
+  /// "data_center_unreadable" and logged; the items that can be recovered from it are kept, so no
+  /// money is lost to a damaged save.
   fw::Status Load(fw::Engine& engine);
 
  private:

@@ -76,10 +76,17 @@ void GameManager::InitGameData() {
 }
 
 void GameManager::OnFrame() {
-  // A store that cannot be written is told to the player once, in words they can act on.
-  if (auto* prefs = engine().GetModule<fw::Preferences>())
+  // What happened to the saved progress is told to the player once, in words they can act on:
+  // a damaged store moved aside (where the old file is), a store that cannot be written (why).
+  if (auto* prefs = engine().GetModule<fw::Preferences>()) {
+    std::string text;
+    if (auto aside = prefs->TakeMovedAsideNotice())
+      text = "Saved progress could not be read and starts afresh; the old file is kept as " +
+             aside->string() + ".";
     if (auto problem = prefs->TakeSaveProblemNotice())
-      ToastManager::Show(engine(), "Progress cannot be saved: " + *problem, 3.0f);
+      text += (text.empty() ? "" : " ") + ("Progress cannot be saved: " + *problem);
+    if (!text.empty()) ToastManager::Show(engine(), text, text.size() > 80 ? 6.0f : 3.0f);
+  }
 }
 
 void GameManager::OnPhysicsStep() {

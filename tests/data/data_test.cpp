@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "data/g.h"
 #include "data/prefs.h"
@@ -111,6 +112,19 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
   EXPECT_EQ(prefs().GetString("data_center_unreadable_2"), "{second");
   EXPECT_FALSE(prefs().HasKey("data_center_unreadable_3"));
   EXPECT_TRUE(log.Contains("kept under \"data_center_unreadable_2\""));
+
+  // A number where the text belongs holds no items, and is kept before a save replaces it.
+  for (const auto& [set, kept] : {std::pair<std::function<void()>, const char*>{
+                                      [&] { prefs().SetInt(G::DATA_CENTER, 500); }, "500"},
+                                  {[&] { prefs().SetFloat(G::DATA_CENTER, 2.5f); }, "2.5"}}) {
+    SCOPED_TRACE(kept);
+    prefs().DeleteAll();
+    set();
+    DataCenter dc;
+    ASSERT_TRUE(dc.Load(w.engine()).ok());
+    EXPECT_EQ(dc.GetMoney(), 0);
+    EXPECT_EQ(prefs().GetString("data_center_unreadable", "none"), kept);
+  }
 }
 
 TEST_F(Store, TheLevelTableRefusesNumbersThatDoNotFit) {

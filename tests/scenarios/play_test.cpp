@@ -153,8 +153,9 @@ TEST(PlayScene, StoredLevelsOutOfRangeAreClampedAndKept) {
     const char* kept;
     int played;
   };
-  for (const Case& c : {Case{"-2147483648", "-2147483648", 1},
-                        Case{"1099511627776", "1099511627776", 1000000}, Case{"'ten'", "ten", 1}}) {
+  for (const Case& c :
+       {Case{"-2147483648", "-2147483648", 1}, Case{"1099511627776", "1099511627776", 1000000},
+        Case{"'ten'", "ten", 1}, Case{"x'0A0B'", "x'0A0B'", 1}}) {
     SCOPED_TRACE(c.sql);
     const std::string data = FreshDataDir("stored-level");
     fw::Preferences::Open(fw::PreferencesFileIn(data))->SetInt("Level", 1);
@@ -167,6 +168,28 @@ TEST(PlayScene, StoredLevelsOutOfRangeAreClampedAndKept) {
     EXPECT_EQ(played, fw::Json(c.played)) << r.err;
     EXPECT_EQ(r.Prefs("Level_unreadable"), std::vector<fw::Json>{c.kept});
   }
+}
+
+// A damaged store moved aside is told to the player, once, with where the old file is; the
+// game goes on from a fresh store.
+TEST(PlayScene, ADamagedStoreMovedAsideIsToldToThePlayer) {
+  const std::string data = FreshDataDir("damaged-store");
+  std::filesystem::create_directories(data);
+  std::ofstream(fw::PreferencesFileIn(data), std::ios::binary) << "scribbled over";
+  const Outcome r = Play(data, "--frames 10", "", "Text.text");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> told;
+  for (const auto& l : r.lines)
+    if (l["kind"] == "field" && l["name"] == "text" && l["value"].is_string() &&
+        l["value"].get<std::string>().find("Saved progress") != std::string::npos)
+      told.push_back(l["value"]);
+  ASSERT_EQ(told.size(), 1u) << r.err;
+  std::string aside;
+  for (const auto& e : std::filesystem::directory_iterator(data))
+    if (e.path().filename().string().starts_with("preferences.sqlite.damaged-"))
+      aside = e.path().string();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_NE(told[0].find(aside), std::string::npos) << told[0];
 }
 
 }  // namespace

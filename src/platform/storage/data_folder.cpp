@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/storage/storage.h"
 
 namespace fw {
@@ -36,22 +37,35 @@ Status MakeDataFolder(const std::filesystem::path& dir) {
 
 Result<std::unique_ptr<DataFolderLock>> DataFolderLock::Acquire(const std::filesystem::path& dir) {
   const auto file = dir / "fuseway.lock";
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return Status::Error("data: cannot open " + file.string() + ": " +
-                         (errno == ELOOP
-                              ? std::string("it is a symbolic link, which is not followed")
-                              : std::string(std::strerror(errno))));
+  auto lock = std::unique_ptr<DataFolderLock>(new DataFolderLock());
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // A folder (or lock file) we may not write still takes a lock: flock needs no write access. A
+  // folder with no lock file that cannot have one made is locked itself, as every copy of the
+  // game on that folder then does; the store in it plays on unsaved, as any read-only store.
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    // Only a lock held elsewhere keeps the game from starting: a lock that cannot be taken at all
+    // leaves the folder as unguarded as it would be without one.
+    Log::Warning("data: cannot open " + file.string() + " (" +
+                 (errno == ELOOP ? std::string("it is a symbolic link, which is not followed")
+                                 : std::string(std::strerror(errno))) +
+                 "); a second copy of the game on this folder would not be kept off");
+    return lock;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
     ::close(fd);
-    return Status::Error(
-        e == EWOULDBLOCK
-            ? "data: another copy of the game is running on the data folder " + dir.string() +
-                  "; close it first (two copies would overwrite each other's progress)"
-            : "data: cannot lock " + file.string() + ": " + std::strerror(e));
+    if (e == EWOULDBLOCK)
+      return Status::Error("data: another copy of the game is running on the data folder " +
+                           dir.string() +
+                           "; close it first (two copies would overwrite each other's progress)");
+    Log::Warning("data: cannot lock " + file.string() + " (" + std::strerror(e) +
+                 "); a second copy of the game on this folder would not be kept off");
+    return lock;
   }
-  auto lock = std::unique_ptr<DataFolderLock>(new DataFolderLock());
   lock->fd_ = fd;
   return lock;
 }

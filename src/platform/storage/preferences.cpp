@@ -2,8 +2,10 @@
 // values, and the durable flush.
 //
 // The file holds one table, prefs(key TEXT PRIMARY KEY, value), and SQLite's application_id names
-// it as ours, so another program's database in its place is moved aside rather than adopted. Each
-// value keeps its SQLite type: INTEGER for ints, REAL for floats, TEXT for strings.
+// it as ours, so another program's database in its place is moved aside rather than adopted. A
+// file that holds our table alone but lost its id (an early version, or a hand-made copy) is ours
+// too and gets the id back. Each value keeps its SQLite type: INTEGER for ints, REAL for floats,
+// TEXT for strings; a BLOB (written by hand or by a tool) is kept as it is and written back.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -14,8 +16,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
@@ -26,10 +30,11 @@ namespace {
 
 constexpr int32_t kApplicationId = 0x46577950;  // "FWyP"
 constexpr int kSchemaVersion = 1;
-// Long enough for another program's short transaction (a backup tool copying the file) to end;
-// a retry in the middle of play waits less, as the frame is waiting on it.
+// Long enough for another program's short transaction (a backup tool copying the file) to end.
+// Only opening and the last flush wait: a frame never does, as a store in use is tried again at
+// the end of the next frame instead.
 constexpr int kBusyWaitAtStartMs = 2000;
-constexpr int kBusyWaitLaterMs = 100;
+constexpr int kBusyWaitAtEndMs = 2000;
 
 /// The damaged-file name for `file`: "<file>.damaged-<UTC time>", with a counter if taken.
 std::filesystem::path AsideName(const std::filesystem::path& file) {
@@ -82,7 +87,24 @@ std::string LinkAt(const std::filesystem::path& file) {
   return {};
 }
 
-/// Creates the file, empty, with mode 0600 (never following a link), or tightens an existing one.
+/// Gives SQLite's files beside the store (-wal, -shm) mode 0600 where they exist. SQLite makes them
+/// with the store's own mode, so a read of a read-only store leaves a read-only -shm behind,
+/// which would keep every later write failing once the store itself is writable again. A file we
+/// do not own keeps its mode (the change is refused), and a link is never followed.
+void SideFilesForTheUser(const std::filesystem::path& file) {
+  for (const char* side : {"-wal", "-shm"}) {
+    const std::string name = file.string() + side;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) != 0600)
+      (void)::fchmod(fd, 0600);
+    ::close(fd);
+  }
+}
+
+/// Creates the file, empty, with mode 0600 (never following a link), or tightens an existing one
+/// and SQLite's files beside it.
 Outcome PrepareFile(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
@@ -96,7 +118,19 @@ Outcome PrepareFile(const std::filesystem::path& file) {
   if (regular) ::fchmod(fd, 0600);
   ::close(fd);
   if (!regular) return Outcome::Damaged(file.string() + " is not a regular file");
+  SideFilesForTheUser(file);
   return Outcome::Ok();
+}
+
+/// The hex form SQLite itself shows a BLOB in, x'0A1B'.
+std::string HexBlob(const std::string& bytes) {
+  std::string out = "x'";
+  for (unsigned char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", c);
+    out += hex;
+  }
+  return out + "'";
 }
 
 }  // namespace
@@ -160,14 +194,16 @@ struct Preferences::Database {
     if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failed();
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyMs);
-    bool empty = false;
-    if (Outcome o = CheckSchema(readOnly, empty); !o.ok()) return o;
+    bool noTable = false;
+    if (Outcome o = CheckSchema(file.string(), readOnly, noTable); !o.ok()) return o;
     if (!readOnly) {
       if (Outcome o = UseWriteAheadLog(); !o.ok()) return o;
     }
-    if (empty && readOnly) return Outcome::Ok();  // nothing in it yet, and no table to read
+    if (noTable) return Outcome::Ok();  // read-only, and nothing in it yet to read
     if (Outcome o = LoadValues(file, values); !o.ok()) return o;
     if (readOnly) return Outcome::Ok();
+    // From here on a frame may be waiting: a store in use is not waited for but tried again.
+    sqlite3_busy_timeout(db, 0);
     return PrepareWrites();
   }
 
@@ -186,32 +222,61 @@ struct Preferences::Database {
     return uri + "?immutable=1";
   }
 
-  /// Checks the file is whole and ours, creating the schema in an empty one unless read-only;
-  /// `empty` says whether it held nothing at all.
-  Outcome CheckSchema(bool readOnly, bool& empty) {
+  /// Checks the file is whole and ours, creating or repairing the schema unless read-only;
+  /// `noTable` says a read-only file has no table to read values from (yet).
+  Outcome CheckSchema(const std::string& name, bool readOnly, bool& noTable) {
     // Only reads until the file is known to be ours: another program's database is left as it was.
     std::string check;
     if (Outcome o = QueryText("PRAGMA quick_check", check); !o.ok()) return o;
     if (check != "ok") return Outcome::Damaged("the integrity check failed: " + check);
 
-    std::string app, tables;
+    std::string app, tables, others, prefsTable, ourColumns;
     if (Outcome o = QueryText("PRAGMA application_id", app); !o.ok()) return o;
     if (Outcome o = QueryText("SELECT count(*) FROM sqlite_schema", tables); !o.ok()) return o;
-    empty = app == "0" && tables == "0";
-    if (empty && !readOnly) {
-      const std::string create =
-          "BEGIN IMMEDIATE;"
-          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-          "PRAGMA application_id=" +
-          std::to_string(kApplicationId) +
-          ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-      if (Outcome o = Exec(create.c_str()); !o.ok()) {
-        (void)Exec("ROLLBACK");
-        return o;
-      }
-    } else if (!empty && app != std::to_string(kApplicationId)) {
+    if (Outcome o = QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                              "name NOT LIKE 'sqlite%' AND name <> 'prefs'",
+                              others);
+        !o.ok())
+      return o;
+    if (Outcome o =
+            QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                      prefsTable);
+        !o.ok())
+      return o;
+    if (Outcome o = QueryText("SELECT count(*) FROM pragma_table_info('prefs') "
+                              "WHERE name IN ('key', 'value')",
+                              ourColumns);
+        !o.ok())
+      return o;
+    const bool ours = app == std::to_string(kApplicationId);
+    const bool hasTable = prefsTable == "1";
+    const bool ourTable = hasTable && ourColumns == "2";
+    const bool empty = app == "0" && tables == "0";
+    // Our table and nothing else, without the id: a store that lost its stamp, not a stranger.
+    const bool unstamped = app == "0" && ourTable && others == "0";
+    if (!empty && !ours && !unstamped)
       return Outcome::Damaged("it is not a preference store (application id " + app + ")");
+    if (hasTable && !ourTable)
+      return Outcome::Damaged("its prefs table has no key and value columns");
+    noTable = !hasTable && readOnly;
+    if (readOnly || (hasTable && ours)) return Outcome::Ok();
+    // An empty file, our file without its table, or our table without the id: made whole.
+    std::string repair = "BEGIN IMMEDIATE;";
+    if (!hasTable)
+      repair += "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+    if (!ours) {
+      repair += "PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+      repair += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
     }
+    repair += "COMMIT;";
+    if (Outcome o = Exec(repair.c_str()); !o.ok()) {
+      (void)Exec("ROLLBACK");
+      return o;
+    }
+    if (!empty)
+      Log::Warning(
+          "preferences: " + name +
+          (hasTable ? " had lost its application id; stamped" : " had lost its table; made again"));
     return Outcome::Ok();
   }
 
@@ -246,9 +311,15 @@ struct Preferences::Database {
           values[key] = std::string(v, static_cast<size_t>(sqlite3_column_bytes(select, 1)));
           break;
         }
+        case SQLITE_BLOB: {
+          const auto* v = static_cast<const char*>(sqlite3_column_blob(select, 1));
+          const auto n = static_cast<size_t>(sqlite3_column_bytes(select, 1));
+          values[key] = Bytes{v ? std::string(v, n) : std::string()};
+          break;
+        }
         default:
           Log::Warning("preferences: " + file.string() + ": key '" + key +
-                       "' holds no int, float or string; skipped");
+                       "' holds no value; skipped");
       }
     }
     sqlite3_finalize(select);
@@ -281,6 +352,9 @@ struct Preferences::Database {
       sqlite3_bind_int64(upsert, 2, *i);
     } else if (const auto* d = std::get_if<double>(&value)) {
       sqlite3_bind_double(upsert, 2, *d);
+    } else if (const auto* b = std::get_if<Bytes>(&value)) {
+      sqlite3_bind_blob(upsert, 2, b->bytes.data(), static_cast<int>(b->bytes.size()),
+                        SQLITE_STATIC);
     } else {
       const auto& s = std::get<std::string>(value);
       sqlite3_bind_text(upsert, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
@@ -300,7 +374,12 @@ Preferences::~Preferences() {
   // The last flush logs its own failures. What it throws (out of memory, at worst) must not leave
   // a destructor, which would end the process on the spot.
   try {
-    if (dirty()) (void)Flush();
+    if (dirty()) {
+      // No frame waits on this one: a store in use gets the time another program's short
+      // transaction needs.
+      if (db_) sqlite3_busy_timeout(db_->db, kBusyWaitAtEndMs);
+      (void)Flush();
+    }
   } catch (...) {
     std::fputs("preferences: the last flush failed; its changes are not saved\n", stderr);
   }
@@ -310,19 +389,29 @@ std::unique_ptr<Preferences> Preferences::InMemory(Engine* engine) {
   return std::unique_ptr<Preferences>(new Preferences(engine));
 }
 
-std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file, Engine* engine) {
+std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& given, Engine* engine) {
   auto prefs = std::unique_ptr<Preferences>(new Preferences(engine));
-  prefs->file_ = file;
+  prefs->file_ = given;
+  if (!given.parent_path().empty()) {
+    if (Status s = MakeDataFolder(given.parent_path()); !s.ok()) {
+      prefs->RunUnsaved(s.message(), std::nullopt);
+      return prefs;
+    }
+    // The folder is resolved once, so a link on the way to it (a home folder elsewhere) is
+    // followed, while the files in it never are: SQLite's no-follow rule covers the whole path.
+    std::error_code ec;
+    const auto folder = std::filesystem::canonical(given.parent_path(), ec);
+    if (ec) {
+      prefs->RunUnsaved("cannot resolve its folder: " + ec.message(), std::nullopt);
+      return prefs;
+    }
+    prefs->file_ = folder / given.filename();
+  }
+  const std::filesystem::path& file = prefs->file_;
   const std::string where = "preferences: " + file.string();
   if (const std::string link = LinkAt(file); !link.empty()) {
     prefs->RunUnsaved(link + " is a symbolic link, which is not followed", std::nullopt);
     return prefs;
-  }
-  if (!file.parent_path().empty()) {
-    if (Status s = MakeDataFolder(file.parent_path()); !s.ok()) {
-      prefs->RunUnsaved(s.message(), std::nullopt);
-      return prefs;
-    }
   }
   Outcome o;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -357,13 +446,14 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
     }
     Log::Error(where + " cannot be read (" + o.message + "); moved aside to " + aside.string() +
                " and starting with fresh preferences");
+    prefs->movedAside_ = aside;
   }
   // Not the file's fault: leave it exactly as it is, and read what can be read from it. A store
   // that is busy would keep us waiting again, so it is not read twice.
   std::optional<Values> read;
   if (o.message != Reason(SQLITE_BUSY, 0, {}) && std::filesystem::exists(file)) {
     Values values;
-    if (Database().Open(file, values, true, kBusyWaitLaterMs).ok()) {
+    if (Database().Open(file, values, true, kBusyWaitAtStartMs).ok()) {
       read = std::move(values);
     } else {
       // A write-ahead log needs its index file, which a read-only folder or a full disk may not
@@ -374,6 +464,8 @@ std::unique_ptr<Preferences> Preferences::Open(const std::filesystem::path& file
       if ((ec || wal == 0) && Database().Open(file, values, true, 0, true).ok())
         read = std::move(values);
     }
+    // The read made the -shm with the store's read-only mode; it must not outlast the problem.
+    SideFilesForTheUser(file);
   }
   prefs->RunUnsaved(o.message, std::move(read));
   return prefs;
@@ -396,7 +488,8 @@ bool Preferences::Reopen() {
   if (!LinkAt(file_).empty()) return false;
   auto db = std::make_unique<Database>();
   Values now;
-  if (!PrepareFile(file_).ok() || !db->Open(file_, now, false, kBusyWaitLaterMs).ok()) return false;
+  // No wait: a frame is waiting on this.
+  if (!PrepareFile(file_).ok() || !db->Open(file_, now, false, 0).ok()) return false;
   if (now != *readAtStart_) {
     // Someone else wrote it after we read it: what we hold is not the whole of it.
     Log::Error("preferences: " + file_.string() +
@@ -407,7 +500,6 @@ bool Preferences::Reopen() {
   db_ = std::move(db);
   readAtStart_.reset();
   unsaved_ = false;
-  Log::Info("preferences: " + file_.string() + " can be written again");
   return true;
 }
 
@@ -450,15 +542,28 @@ int Preferences::GetInt(std::string_view key, int defaultValue) const {
 std::string Preferences::Describe(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return {};
+  const Json shown = Shown(it->second);
+  return shown.is_string() ? shown.get<std::string>() : shown.dump();
+}
+
+PreferenceKind Preferences::KindOf(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return PreferenceKind::None;
+  constexpr PreferenceKind kinds[] = {PreferenceKind::Int, PreferenceKind::Float,
+                                      PreferenceKind::String, PreferenceKind::Bytes};
+  return kinds[it->second.index()];
+}
+
+Json Preferences::Shown(const Value& value) {
   return std::visit(
-      [](const auto& v) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
-          return v;
+      [](const auto& v) -> Json {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Bytes>) {
+          return HexBlob(v.bytes);
         } else {
-          return Json(v).dump();
+          return v;
         }
       },
-      it->second);
+      value);
 }
 
 float Preferences::GetFloat(std::string_view key, float defaultValue) const {
@@ -481,8 +586,7 @@ bool Preferences::HasKey(std::string_view key) const {
 
 Json Preferences::Snapshot() const {
   Json out = Json::object();
-  for (const auto& entry : values_)
-    std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
+  for (const auto& [key, value] : values_) out[key] = Shown(value);
   return out;
 }
 
@@ -492,7 +596,7 @@ void Preferences::Notify(const std::string& key, const Json& value) {
 
 void Preferences::Write(std::string_view key, Value value) {
   std::string k(key);
-  Json shown = std::visit([](const auto& v) { return Json(v); }, value);
+  Json shown = Shown(value);
   values_.insert_or_assign(k, value);
   pending_.insert_or_assign(k, std::move(value));
   writtenSinceAttempt_ = true;
@@ -547,11 +651,14 @@ Status Preferences::Flush() {
   if (o.ok()) o = db_->Exec("COMMIT");
   if (!o.ok()) {
     (void)db_->Exec("ROLLBACK");
-    Log::Error("preferences: " + file_.string() + ": the flush failed (" + o.message +
-               "); the changes are kept for the next flush");
+    // Said once per cause: a store in use is tried again every kRetryAfter, maybe for minutes.
+    if (o.message != problem_)
+      Log::Error("preferences: " + file_.string() + ": the flush failed (" + o.message +
+                 "); the changes are kept and tried again");
     SetProblem(o.message);
     return Status::Error("preferences: flush failed: " + o.message);
   }
+  if (!problem_.empty()) Log::Info("preferences: " + file_.string() + " is saved again");
   pending_.clear();
   clearAll_ = false;
   problem_.clear();
@@ -560,7 +667,27 @@ Status Preferences::Flush() {
 }
 
 void Preferences::FrameEnded(Engine&) {
-  if (writtenSinceAttempt_) (void)Flush();  // a failure is logged and kept for the next write
+  // A failure is logged and kept for the next try: at the next write, or, with the file open (in
+  // use by another program, a full disk), at the end of every frame until it goes through. A try
+  // costs little: it never waits for a lock.
+  if (writtenSinceAttempt_ || (db_ && dirty())) (void)Flush();
+}
+
+std::optional<Preferences::JournalSettings> Preferences::Journal() const {
+  if (!db_) return std::nullopt;
+  JournalSettings out;
+  std::string synchronous, busy;
+  if (!db_->QueryText("PRAGMA journal_mode", out.mode).ok() ||
+      !db_->QueryText("PRAGMA synchronous", synchronous).ok() ||
+      !db_->QueryText("PRAGMA busy_timeout", busy).ok())
+    return std::nullopt;
+  out.synchronous = std::atoi(synchronous.c_str());
+  out.busyWaitMs = std::atoi(busy.c_str());
+  return out;
+}
+
+std::optional<std::filesystem::path> Preferences::TakeMovedAsideNotice() {
+  return std::exchange(movedAside_, std::nullopt);
 }
 
 }  // namespace fw

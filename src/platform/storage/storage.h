@@ -11,19 +11,29 @@
 // What happens to a store file that cannot be used depends on why:
 // - Damaged (SQLite reports it corrupt or not a database, the integrity check fails, or it is
 //   another program's database): it is never written over but renamed beside itself
-//   ("preferences.sqlite.damaged-<time>"), the move is logged, and a fresh store starts.
+//   ("preferences.sqlite.damaged-<time>"), the move is logged, a fresh store starts, and
+//   TakeMovedAsideNotice() says where the old file went, for the player to be told. A file that
+//   is ours but not quite as we write it (our table without our application id, our id without
+//   the table) is repaired instead, and a BLOB value is kept and written back as it is.
 // - Unavailable (locked by another program, read-only, on a full disk, not openable): nothing is
 //   moved and nothing is written over. The game plays on from the values that could be read (or
 //   the defaults), and each later write tries again to save; a write goes through only if the
 //   file still holds exactly what was read at start, so a store that lost values is never written
 //   over one that has them. A store whose values could not be read at all is not written this run.
-// - A symbolic link in the store's place is not followed: nothing outside the folder is touched.
+// - A symbolic link in the place of the store or of SQLite's files beside it is not followed:
+//   nothing outside the folder is touched. Links on the way to the folder are followed (the
+//   folder is resolved once when the store opens), as a home folder elsewhere is common.
 // In each case saveProblem() says why progress is not being saved, for the player to be told.
+//
+// No flush waits for another program's lock: a frame may be waiting on it. A store in use fails
+// the flush at once, keeps the changes, and is tried again at the end of every frame until they
+// are in; only opening and the last flush at exit wait (2 s) for a short transaction to end.
 //
 // Journal mode WAL with synchronous=FULL: a commit appends to the write-ahead log and syncs that
 // one file, which makes the flush durable against power loss at one fsync per flush. The rollback
 // journal needs several syncs per commit (the journal, then the database) for the same guarantee;
-// synchronous=NORMAL under WAL would be cheaper still but can lose the last flush on power loss.
+// synchronous=NORMAL under WAL would be cheaper still but can lose the last flushes on power loss,
+// which a phone's battery makes an everyday event. Journal() reports the settings in use.
 #pragma once
 
 #include <filesystem>
@@ -39,6 +49,10 @@
 #include "platform/core/result.h"
 
 namespace fw {
+
+/// What a preference key holds. Bytes: a BLOB put there by another tool, kept and written back
+/// as it is; no Get reads it, Describe shows it in hex.
+enum class PreferenceKind { None, Int, Float, String, Bytes };
 
 class Preferences final : public EngineModule {
  public:
@@ -61,8 +75,10 @@ class Preferences final : public EngineModule {
   int GetInt(std::string_view key, int defaultValue = 0) const;
   /// The whole stored integer; false when there is none or the key holds another kind of value.
   bool GetInt64(std::string_view key, int64_t& out) const;
-  /// The stored value as text whatever its kind (numbers in decimal); empty when there is none.
+  /// The stored value as text whatever its kind (numbers in decimal, bytes as x'0A1B'); empty
+  /// when there is none.
   std::string Describe(std::string_view key) const;
+  PreferenceKind KindOf(std::string_view key) const;
   float GetFloat(std::string_view key, float defaultValue = 0) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
   void SetInt(std::string_view key, int value);
@@ -92,14 +108,35 @@ class Preferences final : public EngineModule {
   const std::string& saveProblem() const { return problem_; }
   /// The save problem the first time it is asked for in this run, for telling the player once.
   std::optional<std::string> TakeSaveProblemNotice();
+  /// Where a damaged store was moved aside at opening, the first time it is asked for, for
+  /// telling the player once that progress starts afresh and where the old file is.
+  std::optional<std::filesystem::path> TakeMovedAsideNotice();
+
+  /// How commits reach the disk: SQLite's journal_mode ("wal") and synchronous level (2, FULL:
+  /// each commit syncs the log, so a power cut keeps every flush that returned), and how long
+  /// a commit waits for another program's lock (0: a frame may be waiting on it).
+  struct JournalSettings {
+    std::string mode;
+    int synchronous = -1;
+    int busyWaitMs = -1;
+  };
+  /// The open file's settings; nullopt without a writable file.
+  std::optional<JournalSettings> Journal() const;
 
  private:
-  using Value = std::variant<int64_t, double, std::string>;
+  struct Bytes {
+    std::string bytes;
+    bool operator==(const Bytes&) const = default;
+  };
+  // In the order of PreferenceKind after None.
+  using Value = std::variant<int64_t, double, std::string, Bytes>;
   using Values = std::map<std::string, Value, std::less<>>;
   struct Database;
 
   explicit Preferences(Engine* engine);
   void Write(std::string_view key, Value value);
+  /// The value as a trace and a recorded run's start show it.
+  static Json Shown(const Value& value);
   void Notify(const std::string& key, const Json& value);
   /// Plays on without a writable file; `read` holds what could be read (nullopt: nothing).
   void RunUnsaved(const std::string& reason, std::optional<Values> read);
@@ -120,6 +157,7 @@ class Preferences final : public EngineModule {
   bool unsaved_ = false;
   std::string problem_;
   bool problemNoticed_ = false;
+  std::optional<std::filesystem::path> movedAside_;
   uint64_t commits_ = 0;
 };
 
@@ -152,7 +190,9 @@ class LogFile {
 /// it, held while the object lives (the system drops it when the process ends, however it ends).
 class DataFolderLock {
  public:
-  /// The lock, or an error saying why (another copy holds it, or it cannot be made).
+  /// The lock; an error only when another copy holds it. A read-only folder is locked all the
+  /// same (the folder itself when no lock file can be made); a lock that cannot be taken at all
+  /// is logged and the game runs without it.
   static Result<std::unique_ptr<DataFolderLock>> Acquire(const std::filesystem::path& dir);
   ~DataFolderLock();
   DataFolderLock(const DataFolderLock&) = delete;

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -81,6 +82,44 @@ void LoseWriteAccess(const std::filesystem::path& store) {
     ::chmod(store.parent_path().parent_path().c_str(), 0755);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
   }
+}
+
+/// In a child: the data folder and everything in it become nobody's, and so does the process, so
+/// file modes count (root ignores them).
+void BecomeTheOwnerOf(const std::filesystem::path& dir) {
+  if (::geteuid() != 0) return;
+  ::chmod(dir.parent_path().c_str(), 0755);
+  (void)!::chown(dir.c_str(), 65534, 65534);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    (void)!::lchown(e.path().c_str(), 65534, 65534);
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+}
+
+/// The value SQLite itself holds at `key` in `store`, as SQL text (quote()), or "none".
+std::string StoredSql(const std::filesystem::path& store, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string out = "none";
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = ?1", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(q) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+/// Runs `sql` on `store` through a connection of its own, as another program would.
+void Sql(const std::filesystem::path& store, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(store.c_str(), &db);
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+    ADD_FAILURE() << sql << ": " << (error ? error : "failed");
+  sqlite3_free(error);
+  sqlite3_close(db);
 }
 
 /// A file size limit at the sizes the store's files have now, as a full disk would set.
@@ -235,6 +274,14 @@ TEST(Preferences, UnusableFileIsMovedAsideLoggedAndReplaced) {
          sqlite3_close(db);
        }},
       {"a folder", [](const auto& f) { std::filesystem::create_directories(f / "inside"); }},
+      {"our id on a table of other columns",
+       [](const auto& f) {
+         Sql(f, "CREATE TABLE prefs(name, points); PRAGMA application_id=1180137808;");
+       }},
+      {"our table without the id beside another program's",
+       [](const auto& f) {
+         Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); CREATE TABLE scores(n);");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,22 +292,230 @@ TEST(Preferences, UnusableFileIsMovedAsideLoggedAndReplaced) {
     const std::string before = folder ? "" : Slurp(s.store());
 
     LogCapture log;
+    std::optional<std::filesystem::path> told;
     {
       auto p = Preferences::Open(s.store());
       EXPECT_TRUE(p->persistent());
       EXPECT_TRUE(log.Contains("moved aside to"))
           << (log.lines().empty() ? "" : log.lines().front());
       EXPECT_TRUE(log.Contains(s.store().string()));
+      told = p->TakeMovedAsideNotice();
+      EXPECT_FALSE(p->TakeMovedAsideNotice()) << "told more than once";
       p->SetInt("fresh", 1);
       ASSERT_TRUE(p->Flush().ok());
     }
     const auto aside = s.FilesWith(".damaged-");
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(told, aside.front()) << "the player is told where the old file is";
     if (!folder) {
       EXPECT_TRUE(Slurp(aside.front()) == before) << "the damaged file was changed";
     }
     EXPECT_EQ(Preferences::Open(s.store())->GetInt("fresh"), 1);
   }
+}
+
+// What another version, a tool or a person left in a store of ours is kept, not moved aside: our
+// table without its id gets the id back, our id without the table gets the table, and a BLOB where
+// a value belongs stays as it is while other keys are written.
+TEST(Preferences, StoresOfOursNotAsWeWriteThemAreKept) {
+  struct Case {
+    const char* what;
+    const char* sql;    // run on a file of its own before the store opens it
+    const char* level;  // "Level" as the store then reads it (Describe)
+  };
+  const Case cases[] = {
+      {"our table without the application id",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Level', 3);",
+       "3"},
+      {"our id without the table", "PRAGMA application_id=1180137808; PRAGMA user_version=1;", ""},
+      {"a BLOB at Level",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+       "PRAGMA application_id=1180137808; INSERT INTO prefs VALUES('Level', x'01FF');",
+       "x'01FF'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    std::filesystem::create_directories(s.store().parent_path());
+    Sql(s.store(), c.sql);
+    {
+      LogCapture quiet;
+      auto p = Preferences::Open(s.store());
+      EXPECT_TRUE(p->persistent()) << p->saveProblem();
+      EXPECT_EQ(p->Describe("Level"), c.level);
+      p->SetInt("coins", 500);
+      EXPECT_TRUE(p->Flush().ok());
+    }
+    EXPECT_TRUE(s.FilesWith(".damaged-").empty()) << "moved aside";
+    auto p = Preferences::Open(s.store());
+    EXPECT_EQ(p->GetInt("coins"), 500);
+    EXPECT_EQ(p->Describe("Level"), c.level);
+    if (std::string(c.level).starts_with("x'")) {
+      EXPECT_EQ(p->KindOf("Level"), PreferenceKind::Bytes);
+      EXPECT_EQ(p->GetInt("Level", -1), -1);
+      EXPECT_EQ(p->Snapshot()["Level"], c.level);
+      EXPECT_EQ(StoredSql(s.store(), "Level"), "X'01FF'") << "the bytes were written over";
+    }
+    p.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(s.store().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &q, nullptr);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 0x46577950) << "stamped as ours";
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+  }
+}
+
+// A home folder (or a data folder) elsewhere behind a link is common: the path to the folder is
+// followed, only the store's own files are never links.
+TEST(Preferences, LinksOnTheWayToTheFolderAreFollowed) {
+  struct Case {
+    const char* what;
+    const char* link;    // made in the scratch folder, to `target`
+    const char* target;  // under the scratch folder
+    const char* store;   // the store as opened, under the scratch folder
+  };
+  const Case cases[] = {
+      {"a linked folder", "linked", "real/data", "linked/preferences.sqlite"},
+      {"a linked parent", "home", "real", "home/data/preferences.sqlite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    const auto real = PreferencesFileIn(s.dir() / "real" / "data");
+    {
+      auto p = Preferences::Open(real);
+      p->SetInt("Level", 3);
+      p->SetString("data_center", R"({"keys":["Money"],"values":[500]})");
+      ASSERT_TRUE(p->Flush().ok());
+    }
+    std::filesystem::create_directory_symlink(s.dir() / c.target, s.dir() / c.link);
+    {
+      LogCapture quiet;
+      auto p = Preferences::Open(s.dir() / c.store);
+      ASSERT_TRUE(p->persistent()) << p->saveProblem();
+      EXPECT_EQ(p->GetInt("Level"), 3);
+      EXPECT_EQ(p->GetString("data_center"), R"({"keys":["Money"],"values":[500]})");
+      EXPECT_EQ(p->file(), std::filesystem::canonical(real));
+      p->SetInt("Level", 4);
+      EXPECT_TRUE(p->Flush().ok());
+    }
+    EXPECT_EQ(Preferences::Open(real)->GetInt("Level"), 4);
+  }
+}
+
+// A read of a read-only store must not leave SQLite's -shm read-only behind it, and one left so by
+// an earlier version must not keep a writable store from saving.
+TEST(Preferences, AReadOnlyStoreSavesAgainOnceItIsWritable) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::filesystem::path& store)> run;  // as the files' owner
+  };
+  const Case cases[] = {
+      {"made writable during the run",
+       [](const auto& f) {
+         ::chmod(f.c_str(), 0444);
+         auto p = Preferences::Open(f);
+         std::string out = Report(*p);
+         for (const char* side : {"-wal", "-shm"}) {
+           struct stat st {};
+           if (::stat((f.string() + side).c_str(), &st) == 0 && (st.st_mode & 0200) == 0)
+             out += std::string("; a read-only ") + side + " left";
+         }
+         ::chmod(f.c_str(), 0600);
+         p->SetInt("Level", 8);
+         out += p->Flush().ok() ? "; saved" : "; not saved: " + p->saveProblem();
+         return out;
+       }},
+      {"a read-only -shm left by an earlier run",
+       [](const auto& f) {
+         const std::string shm = f.string() + "-shm";
+         std::ofstream(shm, std::ios::binary) << std::string(32768, '\0');
+         ::chmod(shm.c_str(), 0444);
+         auto p = Preferences::Open(f);
+         const std::string seen = Report(*p);
+         p->SetInt("Level", 8);
+         return seen + (p->Flush().ok() ? "; saved" : "; not saved: " + p->saveProblem());
+       }},
+  };
+  const std::string expected[] = {
+      "level 7; not saving; notice once: the save file is read-only; saved",
+      "level 7; saving; notice none; saved"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    Scratch s;
+    {
+      auto p = Preferences::Open(s.store());
+      p->SetInt("Level", 7);
+      ASSERT_TRUE(p->Flush().ok());
+    }
+    const std::string result = InChild([&] {
+      LogCapture quiet;
+      BecomeTheOwnerOf(s.store().parent_path());
+      std::string out = cases[i].run(s.store());
+      // The next run saves too.
+      auto p = Preferences::Open(s.store());
+      p->SetInt("Level", 9);
+      out += p->Flush().ok() ? "; the next run saves" : "; the next run not: " + p->saveProblem();
+      return out;
+    });
+    EXPECT_EQ(result, expected[i] + "; the next run saves");
+    EXPECT_EQ(StoredSql(s.store(), "Level"), "9");
+  }
+}
+
+// Another program holding the store's write lock (a backup, an editor) never stops a frame: the
+// flush gives up at once, the change is kept, and it is saved in the first frame after the lock
+// goes, with no new write and nothing of the other program's commit lost.
+TEST(Preferences, AStoreInUseIsNotWaitedForAndIsSavedOnceFree) {
+  Scratch s;
+  test::TestWorld w;
+  auto& p =
+      static_cast<Preferences&>(w.engine().AddModule(Preferences::Open(s.store(), &w.engine())));
+  p.SetInt("Level", 1);
+  w.Run(1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(s.store().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('other', 1);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  LogCapture log;
+  p.SetInt("Level", 2);
+  w.Run(3);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(p.saveProblem(), "the save file is in use by another program");
+  ASSERT_TRUE(p.Journal());
+  EXPECT_EQ(p.Journal()->busyWaitMs, 0) << "a frame would wait for the lock";
+  EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                          [](const std::string& l) {
+                            return l.find("the flush failed") != std::string::npos;
+                          }),
+            1)
+      << "said once, not at every try";
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  w.Run(1);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(p.saveProblem(), "");
+  EXPECT_EQ(StoredSql(s.store(), "Level"), "2");
+  EXPECT_EQ(StoredSql(s.store(), "other"), "1");
+}
+
+// Phones lose power: every flush that returned must survive it. WAL with synchronous=FULL syncs
+// the log at each commit (NORMAL would not, and could lose the last flushes); a store left in
+// another journal mode is switched.
+TEST(Preferences, CommitsAreSyncedToTheDisk) {
+  Scratch s;
+  Preferences::Open(s.store())->SetInt("Level", 2);
+  Sql(s.store(), "PRAGMA journal_mode=DELETE");
+  auto p = Preferences::Open(s.store());
+  const auto settings = p->Journal();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->mode, "wal");
+  EXPECT_EQ(settings->synchronous, 2) << "FULL";
+  EXPECT_FALSE(Preferences::InMemory()->Journal());
 }
 
 TEST(Preferences, TwoDamagedFilesInOneSecondKeepBoth) {
@@ -459,6 +714,36 @@ TEST(DataFolder, OneCopyHoldsItNewFoldersArePrivateExistingOnesKeepTheirMode) {
               return again.ok() ? std::string("free") : again.message();
             }),
             "free");
+}
+
+// Only a lock held by another copy keeps the game from starting: a folder the player made
+// read-only is locked all the same, with or without a lock file, and plays on unsaved.
+TEST(DataFolder, AReadOnlyFolderIsLockedAllTheSame) {
+  for (const bool lockFile : {false, true}) {
+    SCOPED_TRACE(lockFile ? "a lock file we may not write" : "no lock file");
+    Scratch s;
+    const auto folder = s.dir() / "readonly";
+    std::filesystem::create_directories(folder);
+    if (lockFile) std::ofstream(folder / "fuseway.lock") << "";
+    ::chmod((folder / "fuseway.lock").c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    ::chmod(s.dir().c_str(), 0755);
+    const std::string result = InChild([&] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return std::string("no nobody");
+      LogCapture quiet;
+      auto first = DataFolderLock::Acquire(folder);
+      if (!first.ok()) return "first: " + first.message();
+      return "first: locked; second: " + InChild([&] {
+               const auto again = DataFolderLock::Acquire(folder);
+               return again.ok() ? std::string("locked twice") : again.message();
+             });
+    });
+    EXPECT_EQ(result.substr(0, 58), "first: locked; second: data: another copy of the game is r")
+        << result;
+    EXPECT_EQ(std::filesystem::exists(folder / "fuseway.lock"), lockFile);
+    ::chmod(folder.c_str(), 0700);
+  }
 }
 
 TEST(Preferences, EveryWriteIsReportedToTheEngine) {

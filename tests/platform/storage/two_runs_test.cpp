@@ -76,6 +76,20 @@ TEST_F(TwoRuns, ValuesOutliveTheProcess) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A data folder behind a link (a home folder elsewhere) keeps progress like any other.
+TEST_F(TwoRuns, ADataFolderBehindALinkKeepsItsValues) {
+  std::filesystem::create_directories(data());
+  std::filesystem::create_directory_symlink(data(), root_ / "linked");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const Outcome r = Fuseway(root_ / "linked");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.prefs.size(), 1u);
+    EXPECT_EQ(r.prefs[0]["value"], run) << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(data() / "preferences.sqlite"));
+}
+
 TEST_F(TwoRuns, DamagedStoreIsMovedAsideAndTheGameStartsFresh) {
   ASSERT_EQ(Fuseway(data()).code, 0);
   std::ofstream(data() / "preferences.sqlite", std::ios::trunc | std::ios::binary)
