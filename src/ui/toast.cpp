@@ -1,12 +1,98 @@
 #include "ui/toast.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 void Toast::ShowToast(const std::string& text, float duration) {
   gameObject().SetActive(true);
   StartRoutine(showToastCOR(text, duration));
 }
 
+namespace {
+
+/// Columns a code point takes: two for the wide CJK ranges, one for the rest.
+int Columns(uint32_t c) {
+  return (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                 (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60)
+             ? 2
+             : 1;
+}
+
+/// The code point starting at `s[i]` and its length in bytes (a stray byte stands for itself).
+std::pair<uint32_t, size_t> CodePoint(const std::string& s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+  if (i + n > s.size() || n == 1) return {b, 1};
+  uint32_t c = b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return {c, n};
+}
+
+// Bold glyphs of the canvas font are about 0.6 of the font size wide on average.
+constexpr float kColumnWidthPerFontSize = 0.6f;
+
+}  // namespace
+
+std::string BreakToastLines(const std::string& text, int lineWidth) {
+  std::string out, line;
+  int width = 0;
+  size_t lastBreak = std::string::npos;  // in `line`: where it may be cut, after that byte
+  int widthAtBreak = 0;
+  bool breakIsSpace = false;
+  for (size_t i = 0; i < text.size();) {
+    const auto [c, n] = CodePoint(text, i);
+    const std::string piece = text.substr(i, n);
+    i += n;
+    if (c == '\n') {
+      out += line + "\n";
+      line.clear();
+      width = 0;
+      lastBreak = std::string::npos;
+      continue;
+    }
+    if (width + Columns(c) > lineWidth && !line.empty() && c != ' ') {
+      if (lastBreak == std::string::npos) {
+        lastBreak = line.size();
+        widthAtBreak = width;
+        breakIsSpace = false;
+      }
+      std::string head = line.substr(0, lastBreak);
+      if (breakIsSpace && !head.empty()) head.pop_back();
+      out += head + "\n";
+      line.erase(0, lastBreak);
+      width -= widthAtBreak;
+      lastBreak = std::string::npos;
+    }
+    if (c == ' ' && line.empty() && !out.empty()) continue;  // no line starts with a space
+    line += piece;
+    width += Columns(c);
+    if (c == ' ' || c == '/' || c == '-' || c == '.') {
+      lastBreak = line.size();
+      widthAtBreak = width;
+      breakIsSpace = c == ' ';
+    }
+  }
+  return out + line;
+}
+
 fw::Routine Toast::showToastCOR(std::string text, float duration) {
-  if (toastText) toastText->text = text;
+  if (toastText) {
+    // The view as the scene sets it holds one line; a longer message gets more, and room for them.
+    auto* box = gameObject().GetComponent<fw::RectTransform>();
+    auto* textBox = toastText->gameObject().GetComponent<fw::RectTransform>();
+    if (box && !baseHeight_) baseHeight_ = box->sizeDelta.y;
+    const float textWidth = box && textBox ? box->sizeDelta.x + textBox->sizeDelta.x : 0;
+    if (textWidth > 0 && toastText->fontSize > 0)
+      text = BreakToastLines(
+          text, std::max(8, static_cast<int>(textWidth /
+                                             (toastText->fontSize * kColumnWidthPerFontSize))));
+    const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+    if (box && baseHeight_)
+      box->sizeDelta.y =
+          std::max(*baseHeight_, *baseHeight_ + (lines - 1) * toastText->fontSize * 1.2f);
+    toastText->text = text;
+  }
   co_await fadeInAndOut(true, fadeDuration);
   float counter = 0;
   while (counter < duration) {

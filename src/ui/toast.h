@@ -1,13 +1,19 @@
 // The toast view: a short message that fades in, stays and fades out, all in game time (with the
 // game paused it stays). There is no queue: a second message replaces the text at once and runs
 // its own display, and the view goes away when the earlier display ends (deactivating the view
-// ends every display running on it).
+// ends every display running on it). A message longer than the view's width is broken into
+// lines, and the view grows to hold them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core.h"
 #include "platform/ui/ui.h"
+
+/// `text` broken into lines of at most `lineWidth` columns (a CJK character takes two): at spaces,
+/// or within a long word (a file's path) after a '/', '-' or '.', or anywhere as a last resort.
+std::string BreakToastLines(const std::string& text, int lineWidth);
 
 class Toast final : public fw::Component {
   FW_COMPONENT(Toast)
@@ -29,4 +35,6 @@ class Toast final : public fw::Component {
  private:
   fw::Routine showToastCOR(std::string text, float duration);
   fw::Routine fadeInAndOut(bool fadeIn, float duration);
+
+  std::optional<float> baseHeight_;  // the view's height as the scene made it: one line
 };

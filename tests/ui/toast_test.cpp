@@ -1,6 +1,9 @@
 // Toasts: the fade in, the hold and the fade out in game time, overlapping messages, a paused
 // game, a reloaded scene, and a scene without a toast view.
+#include <algorithm>
 #include "play_screens.h"
+
+#include "ui/toast.h"
 #include "ui/toast_manager.h"
 
 namespace {
@@ -100,6 +103,46 @@ TEST_F(Toasts, AfterAReloadTheNextToastUsesTheNewCanvas) {
   EXPECT_TRUE(up());
   EXPECT_EQ(text(), "After");
   EXPECT_EQ(ToastManager::canvas.get(), w.Find("Canvas"));
+}
+
+// A message wider than the view is broken into lines the view grows to hold: at spaces, and
+// within a file's path after its separators.
+TEST(ToastLines, LongMessagesBreakWhereAReaderExpects) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"This is a test toast!", 28, "This is a test toast!"},
+      {"Progress cannot be saved: the save file is in use by another program", 28,
+       "Progress cannot be saved:\nthe save file is in use by\nanother program"},
+      {"kept as /home/ada/.local/share/Fuseway/preferences.sqlite.damaged-20261231", 20,
+       "kept as /home/ada/.\nlocal/share/Fuseway/\npreferences.sqlite.\ndamaged-20261231"},
+      {"abcdefghijklmnopqrstuvwxyz", 10, "abcdefghij\nklmnopqrst\nuvwxyz"},
+      {"two\nlines", 28, "two\nlines"},
+      {"\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093", 6,
+       "\u4fdd\u5b58\u3067\n\u304d\u307e\u305b\n\u3093"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(BreakToastLines(c.text, c.width), c.lines);
+  }
+}
+
+TEST_F(Toasts, ALongMessageGetsLinesAndRoomForThem) {
+  const float oneLine = Obj("Toast").GetComponent<fw::RectTransform>()->sizeDelta.y;
+  ToastManager::Show(w.engine(),
+                     "Progress cannot be saved: the save file is in use by another program", 1);
+  w.Run(1);
+  const auto lines = std::count(text().begin(), text().end(), '\n') + 1;
+  EXPECT_GE(lines, 3);
+  EXPECT_GE(Obj("Toast").GetComponent<fw::RectTransform>()->sizeDelta.y,
+            oneLine + static_cast<float>(lines - 1) * 48);
+  RunUntil(Now(), 1.5);
+  ToastManager::Show(w.engine(), "Short", 1);
+  w.Run(1);
+  EXPECT_EQ(Obj("Toast").GetComponent<fw::RectTransform>()->sizeDelta.y, oneLine);
 }
 
 TEST(ToastWithoutView, IsSkippedWithALineSayingWhatIsMissing) {
