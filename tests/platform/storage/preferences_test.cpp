@@ -95,20 +95,27 @@ void BecomeTheOwnerOf(const std::filesystem::path& dir) {
   if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
 }
 
-/// The value SQLite itself holds at `key` in `store`, as SQL text (quote()), or "none".
-std::string StoredSql(const std::filesystem::path& store, const std::string& key) {
+/// The first column of the first row of `sql` (with `bound` as ?1) in `store`, as text, or
+/// "none"; read through a connection of its own, as another program would.
+std::string QueryOne(const std::filesystem::path& store, const char* sql,
+                     const std::string& bound = {}) {
   sqlite3* db = nullptr;
   std::string out = "none";
   if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = ?1", -1, &q, nullptr);
-    sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(q) == SQLITE_ROW)
       out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     sqlite3_finalize(q);
   }
   sqlite3_close(db);
   return out;
+}
+
+/// The value SQLite itself holds at `key` in `store`, as SQL text (quote()), or "none".
+std::string StoredSql(const std::filesystem::path& store, const std::string& key) {
+  return QueryOne(store, "SELECT quote(value) FROM prefs WHERE key = ?1", key);
 }
 
 /// Runs `sql` on `store` through a connection of its own, as another program would.
@@ -357,14 +364,8 @@ TEST(Preferences, StoresOfOursNotAsWeWriteThemAreKept) {
       EXPECT_EQ(StoredSql(s.store(), "Level"), "X'01FF'") << "the bytes were written over";
     }
     p.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(s.store().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &q, nullptr);
-    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(q, 0), 0x46577950) << "stamped as ours";
-    sqlite3_finalize(q);
-    sqlite3_close(db);
+    EXPECT_EQ(QueryOne(s.store(), "PRAGMA application_id"), std::to_string(0x46577950))
+        << "stamped as ours";
   }
 }
 
