@@ -189,7 +189,9 @@ TEST(PlayScene, ADamagedStoreMovedAsideIsToldToThePlayer) {
     if (e.path().filename().string().starts_with("preferences.sqlite.damaged-"))
       aside = e.path().string();
   ASSERT_FALSE(aside.empty());
-  EXPECT_NE(told[0].find(aside), std::string::npos) << told[0];
+  std::string shown = told[0];  // in lines the toast broke it into
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find(aside), std::string::npos) << told[0];
 }
 
 }  // namespace
