@@ -371,14 +371,17 @@ struct Preferences::Database {
 Preferences::Preferences(Engine* engine) : engine_(engine) {}
 
 Preferences::~Preferences() {
-  // The last flush logs its own failures. What it throws (out of memory, at worst) must not leave
-  // a destructor, which would end the process on the spot.
+  // A last flush that fails is logged: its changes are lost. What it throws (out of memory, at
+  // worst) must not leave a destructor, which would end the process on the spot.
   try {
     if (dirty()) {
       // No frame waits on this one: a store in use gets the time another program's short
       // transaction needs.
       if (db_) sqlite3_busy_timeout(db_->db, kBusyWaitAtEndMs);
-      (void)Flush();
+      // Said even when the cause was said before: these changes are lost now.
+      if (!Flush().ok())
+        Log::Error("preferences: " + file_.string() + ": the last changes are not saved (" +
+                   problem_ + ")");
     }
   } catch (...) {
     std::fputs("preferences: the last flush failed; its changes are not saved\n", stderr);
