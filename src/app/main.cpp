@@ -118,13 +118,26 @@ void WindowedRun::HookIn() {
   // F1: the debug view (the renderer draws what the modules draw, the physics its wireframes).
   pump->SetDebugToggle([&engine] { engine.SetDebugView(!engine.debugView()); });
   pump->SetFullscreenToggle([window] { window->ToggleFullscreen(); });
-  // A phone may end an app in the background without warning: what is written must be on disk.
-  if (auto* prefs = engine.GetModule<fw::Preferences>())
-    pump->SetBackgroundHandler([prefs] { (void)prefs->Flush(); });
+  // A phone may end an app in the background without warning, and a hidden page may never be
+  // shown again: what is written must be on disk (in the page's IndexedDB), and out of sight the
+  // game falls silent at once (the game pauses in its next frame, which a hidden page only gets
+  // when it is shown again).
+  auto* prefs = engine.GetModule<fw::Preferences>();
+  auto* audio = engine.GetModule<fw::AudioModule>();
+  pump->SetBackgroundHandler([prefs, audio] {
+    if (audio) audio->SetSuspended(true);
+    if (prefs) (void)prefs->Flush();
+#ifdef __EMSCRIPTEN__
+    app::SaveStoreToBrowser();
+#endif
+  });
+  pump->SetForegroundHandler([audio] {
+    if (audio) audio->SetSuspended(false);
+  });
   // Touch screens: the first finger is the primary pointer; a desktop mouse is one already.
   engine.input().SetTouchDrivesMouse(true);
   engine.AddModule(std::move(pump));
-  if (auto* audio = engine.GetModule<fw::AudioModule>()) {
+  if (audio) {
     if (fw::Result<std::unique_ptr<fw::MixerBackend>> mixer = fw::MixerBackend::Open(); mixer.ok())
       audio->SetBackend(std::move(mixer).value());
     else

@@ -61,9 +61,7 @@ class BrowserLoop final : public EngineModule {
   void SaveToBrowser() {
     if (prefs_.commits() == savedCommits_) return;
     savedCommits_ = prefs_.commits();
-    EM_ASM({
-      if (Module.syncStore) Module.syncStore();
-    });
+    SaveStoreToBrowser();
   }
 
  private:
@@ -82,13 +80,17 @@ void Frame(void* loop) {
 
 }  // namespace
 
+void SaveStoreToBrowser() {
+  EM_ASM({
+    if (Module.syncStore) Module.syncStore();
+  });
+}
+
 void RunInBrowser(Engine& engine, Preferences& prefs, Window& window, double fixedStep) {
   auto& loop = static_cast<BrowserLoop&>(
       engine.AddModule(std::make_unique<BrowserLoop>(engine, prefs, window, fixedStep)));
   // What was written before the loop (the first scene's own writes) is copied too.
-  EM_ASM({
-    if (Module.syncStore) Module.syncStore();
-  });
+  SaveStoreToBrowser();
   emscripten_set_main_loop_arg(&Frame, &loop, 0, true);
   __builtin_unreachable();
 }

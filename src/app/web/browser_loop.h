@@ -14,6 +14,10 @@ namespace fw::app {
 /// copied to IndexedDB; a quit or a data error stops the loop and says so on the page.
 /// `fixedStep` > 0: each frame advances that many seconds instead (--fixed-step), so a run does
 /// not depend on how fast the machine draws.
+/// Copies the data folder to IndexedDB now (one copy at a time; another follows if asked for
+/// meanwhile).
+void SaveStoreToBrowser();
+
 [[noreturn]] void RunInBrowser(Engine& engine, Preferences& prefs, Window& window,
                                double fixedStep);
 

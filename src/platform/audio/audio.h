@@ -129,6 +129,9 @@ class AudioBackend {
   virtual void SetVolume(int voice, float volume) = 0;
   /// Silences every one-shot now playing.
   virtual void StopOneShots() {}
+  /// While suspended (the app out of sight) nothing is heard: what plays holds where it is and
+  /// what starts waits; resumed, they go on, except what the game paused or stopped meanwhile.
+  virtual void SetSuspended(bool) {}
 };
 
 class AudioModule final : public EngineModule {
@@ -139,6 +142,11 @@ class AudioModule final : public EngineModule {
   /// Stops every sound effect (sources that do not loop, and one-shots); looping sources (music)
   /// are left to their owners.
   void StopEffects(Engine& engine);
+  /// The backend falls silent at once, or sounds again (AudioBackend::SetSuspended): for when the
+  /// app goes out of sight, which may come between frames.
+  void SetSuspended(bool suspended) {
+    if (backend_) backend_->SetSuspended(suspended);
+  }
 
  private:
   std::unique_ptr<AudioBackend> backend_;

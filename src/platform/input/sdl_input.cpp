@@ -16,11 +16,20 @@ constexpr float kStickDeadZone = 0.25f;
 SdlEventPump::SdlEventPump(std::function<float()> pixelScale) : pixelScale_(std::move(pixelScale)) {
   // Gamepads are optional: without the subsystem the keyboard and the pointer still work.
   padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  SDL_AddEventWatch(&SdlEventPump::Watch, this);
 }
 
 SdlEventPump::~SdlEventPump() {
+  SDL_DelEventWatch(&SdlEventPump::Watch, this);
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int SdlEventPump::Watch(void* pump, SDL_Event* e) {
+  const auto& self = *static_cast<SdlEventPump*>(pump);
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN && self.background_)
+    self.background_();
+  return 1;
 }
 
 void SdlEventPump::SampleInput(Engine& engine) {
@@ -186,10 +195,12 @@ void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
         // Keys released while another window has focus never reach us.
         keysHeld_.clear();
         engine.input().QueueAction(InputAction::Pause);
+      } else if (e.window.event == SDL_WINDOWEVENT_SHOWN && foreground_) {
+        foreground_();
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -197,6 +208,9 @@ void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
       keysHeld_.clear();
       engine.input().QueueAction(InputAction::Pause);
       if (background_) background_();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      if (foreground_) foreground_();
       break;
     default:
       break;

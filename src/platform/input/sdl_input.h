@@ -7,13 +7,16 @@
 // (large, arbitrary) become small finger ids, the lowest free one for each new finger.
 //
 // Actions: Escape, Android's Back key and a gamepad's B or Back button are Back; Enter, Space and
-// a gamepad's A are Submit; a gamepad's Start, and the window losing focus or being minimised,
-// are Pause (regaining focus resumes nothing: the player does). Steering: Left/Right or A/D,
+// a gamepad's A are Submit; a gamepad's Start, and the window losing focus, being minimised or
+// being hidden (a page whose tab or app is out of sight), are Pause (regaining focus resumes
+// nothing: the player does). Steering: Left/Right or A/D,
 // Up/Down or W/S, the d-pad and the left stick (a dead zone of a quarter), added up per axis.
 // Gamepads are opened as they are plugged in and closed as they go. F11 and Alt+Enter toggle
-// fullscreen, F1 the debug view. Going to the background (a phone's home button) runs the
-// background handler, so the app can write what it must before the system may end it. Closing
-// the window quits.
+// fullscreen, F1 the debug view. Going to the background (a phone's home button) or out of sight
+// runs the background handler, so the app can write what it must and fall silent before the
+// system may end it; coming back runs the foreground handler. A hidden window runs it the moment
+// SDL hears of it (an event watch), not in the next frame: a hidden page gets no frames until it
+// is shown again. Closing the window quits.
 #pragma once
 
 #include <SDL.h>
@@ -41,8 +44,10 @@ class SdlEventPump final : public EngineModule {
 
   void SetDebugToggle(std::function<void()> toggle) { debugToggle_ = std::move(toggle); }
   void SetFullscreenToggle(std::function<void()> toggle) { fullscreenToggle_ = std::move(toggle); }
-  /// Runs when the app is about to go, or has gone, to the background.
+  /// Runs when the app is about to go, or has gone, to the background or out of sight.
   void SetBackgroundHandler(std::function<void()> handler) { background_ = std::move(handler); }
+  /// Runs in the frame that sees the app back in the foreground or in sight.
+  void SetForegroundHandler(std::function<void()> handler) { foreground_ = std::move(handler); }
   /// Gamepads open now.
   size_t gamepads() const { return pads_.size(); }
 
@@ -55,10 +60,12 @@ class SdlEventPump final : public EngineModule {
   void ClosePad(SDL_JoystickID which);
   void HandlePadButton(Engine& engine, const SDL_ControllerButtonEvent& b);
   Vector2 Steer() const;
+  /// SDL's event watch: sees each event as it is queued.
+  static int Watch(void* pump, SDL_Event* e);
 
   std::function<float()> pixelScale_;
   std::map<SDL_FingerID, int> fingers_;
-  std::function<void()> debugToggle_, fullscreenToggle_, background_;
+  std::function<void()> debugToggle_, fullscreenToggle_, background_, foreground_;
   bool padsStarted_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::set<SDL_Keycode> keysHeld_;

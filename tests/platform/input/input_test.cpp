@@ -213,6 +213,7 @@ TEST_F(Queue, KeysGamepadButtonsAndWindowEventsBecomeActions) {
       {"gamepad Start", {PadButton(SDL_CONTROLLER_BUTTON_START)}, "pause ", 0, 0, 0},
       {"focus lost", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, "pause ", 0, 0, 0},
       {"minimised", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, "pause ", 0, 0, 0},
+      {"hidden (a page out of sight)", {WindowEvent(SDL_WINDOWEVENT_HIDDEN)}, "pause ", 0, 0, 1},
       {"focus regained resumes nothing", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, "", 0, 0, 0},
       {"restored resumes nothing", {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, "", 0, 0, 0},
       {"about to go to the background", {Plain(SDL_APP_WILLENTERBACKGROUND)}, "pause ", 0, 0, 1},
@@ -243,6 +244,23 @@ TEST_F(Queue, KeysGamepadButtonsAndWindowEventsBecomeActions) {
     Queue::Frame({});
     EXPECT_EQ(Actions(), "") << "an action is down for one frame";
   }
+}
+
+TEST_F(Queue, HiddenSavesTheMomentSdlHearsOfItAndShownRunsTheForegroundHandler) {
+  int wakes = 0;
+  pump.SetForegroundHandler([&wakes] { ++wakes; });
+  SDL_Event hidden = WindowEvent(SDL_WINDOWEVENT_HIDDEN);
+  ASSERT_EQ(SDL_PushEvent(&hidden), 1);
+  EXPECT_EQ(flushes, 1) << "before any frame: a hidden page gets none until it is shown";
+  pump.SampleInput(w.engine());
+  w.Run(1);
+  EXPECT_EQ(Actions(), "pause ");
+  EXPECT_EQ(flushes, 1) << "once per hiding";
+  Queue::Frame({WindowEvent(SDL_WINDOWEVENT_SHOWN)});
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(Actions(), "") << "shown again resumes nothing: the player does";
+  Queue::Frame({Plain(SDL_APP_DIDENTERFOREGROUND)});
+  EXPECT_EQ(wakes, 2);
 }
 
 TEST_F(Queue, AnActionIsTakenOnce) {

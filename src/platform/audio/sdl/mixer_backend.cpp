@@ -137,20 +137,32 @@ void MixerBackend::Apply(const AudioSource::Command& c, int& voice) {
         if (voice >= 0) {
           Mix_GroupChannel(voice, -1);  // the channel may have played a one-shot before
           Mix_Volume(voice, volume(c.volume));
+          if (suspended_) {
+            Mix_Pause(voice);
+            held_.push_back(voice);
+          }
         }
       }
       break;
     case K::Stop:
       if (voice >= 0) Mix_HaltChannel(voice);
+      std::erase(held_, voice);
       voice = -1;
       break;
     case K::Pause:
       if (voice >= 0) Mix_Pause(voice);
+      std::erase(held_, voice);
       break;
     case K::Resume:
-      if (voice >= 0) Mix_Resume(voice);
+      if (voice < 0) break;
+      if (suspended_)
+        held_.push_back(voice);
+      else
+        Mix_Resume(voice);
       break;
     case K::OneShot:
+      // A blip asked for out of sight would sound late, out of place: it is dropped.
+      if (suspended_) break;
       if (Chunk* ch = ChunkFor(*c.clip)) {
         const int v = Mix_PlayChannel(-1, ch->chunk, 0);
         if (v >= 0) {
@@ -164,6 +176,22 @@ void MixerBackend::Apply(const AudioSource::Command& c, int& voice) {
 
 void MixerBackend::StopOneShots() {
   Mix_HaltGroup(kOneShotGroup);
+}
+
+void MixerBackend::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (suspended) {
+    for (int ch = 0, n = Mix_AllocateChannels(-1); ch < n; ++ch) {
+      if (Mix_Playing(ch) && !Mix_Paused(ch)) {
+        Mix_Pause(ch);
+        held_.push_back(ch);
+      }
+    }
+  } else {
+    for (int ch : held_) Mix_Resume(ch);
+    held_.clear();
+  }
 }
 
 void MixerBackend::SetVolume(int voice, float volume) {

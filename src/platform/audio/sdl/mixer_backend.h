@@ -20,6 +20,8 @@ class MixerBackend final : public AudioBackend {
   void Apply(const AudioSource::Command& c, int& voice) override;
   void SetVolume(int voice, float volume) override;
   void StopOneShots() override;
+  /// Pauses the channels that play (and each one started meanwhile) and resumes them after.
+  void SetSuspended(bool suspended) override;
   /// The SDL audio driver in use ("pulseaudio", "dummy", ...).
   const std::string& driver() const { return driver_; }
 
@@ -29,6 +31,8 @@ class MixerBackend final : public AudioBackend {
   Chunk* ChunkFor(const AudioClip& clip);
   std::string driver_;
   std::vector<std::unique_ptr<Chunk>> chunks_;
+  bool suspended_ = false;
+  std::vector<int> held_;  // channels paused by the suspension, resumed with it
 #ifndef __EMSCRIPTEN__
   std::jthread synthesis_;  // makes every clip's samples ahead of their first use
 #endif
