@@ -37,6 +37,7 @@
 #include "platform/input/sdl_input.h"  // SDL_GetPerformanceCounter too
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
+#include "platform/render/render_scale.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
@@ -376,10 +377,12 @@ int RunWindowed(Run& run) {
   fw::Engine& engine = *run.engine;
   WindowedRun& windowed = *run.windowed;
 #ifdef __EMSCRIPTEN__
-  app::RunInBrowser(engine, *run.prefs, windowed.window(),
-                    options.fixedStep ? 1.0 / options.fps : 0.0);
+  app::RunInBrowser(engine, *run.prefs, windowed.window(), windowed.renderer(),
+                    options.fixedStep ? 1.0 / options.fps : 0.0, options.renderScale);
 #endif
   const bool fixedStep = !options.screenshot.empty() || options.fixedStep;
+  fw::RenderScaler scaler;
+  if (options.renderScale) windowed.renderer().SetSceneScale(*options.renderScale);
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   for (int64_t i = 0; !engine.quitRequested() && !run.signals->Arrived(); ++i) {
@@ -388,6 +391,8 @@ int RunWindowed(Run& run) {
     const double real = static_cast<double>(now - last) / freq;
     last = now;
     engine.screen() = windowed.window().drawableSize();
+    if (!options.renderScale)
+      windowed.renderer().SetSceneScale(scaler.Frame(real, engine.screen()));
     const double dt = fixedStep ? 1.0 / options.fps : real;
     if (run.recorder) run.recorder->FrameTime(dt);
     engine.RunFrame(dt);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 // g++ 12 with the sanitizers on says the std::function of a regex automaton state "may be used
 // uninitialized" where a state is moved (-Wmaybe-uninitialized): the move copies it only from a
 // state that holds one, which the compiler cannot follow. A false positive inside the standard
@@ -58,6 +59,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fixed-step", o.fixedStep,
                "In a window, advance 1/--fps per frame: a slow machine plays the same run slower");
+  std::string renderScale;
+  cli.add_option("--render-scale", renderScale,
+                 "In a window, the scene's resolution: 'auto' (chosen to hold the frame rate; "
+                 "the default but for screenshots, which draw at 1) or 0.1 to 1 of the screen's");
   try {
     cli.parse(argc, argv);
     // Checked here as well as by the validators: a range check lets NaN through.
@@ -78,6 +83,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       o.height = std::stoi(m[2]);
       if (o.width < 16 || o.height < 16 || o.width > 16384 || o.height > 16384)
         throw CLI::ValidationError("--size", "each side must be 16 to 16384 pixels");
+    }
+    if (cli.count("--render-scale") && renderScale != "auto") {
+      // strtof: the browser's libc++ has no from_chars for floats.
+      char* end = nullptr;
+      const float scale = std::strtof(renderScale.c_str(), &end);
+      if (renderScale.empty() || end != renderScale.c_str() + renderScale.size() ||
+          !(scale >= 0.1f && scale <= 1.0f))
+        throw CLI::ValidationError("--render-scale", "expected auto or a number from 0.1 to 1");
+      o.renderScale = scale;
+    } else if (!cli.count("--render-scale") && !o.screenshot.empty()) {
+      o.renderScale = 1.0f;  // a screenshot is the same image on every run
     }
     if (!o.screenshot.empty() && o.headless)
       throw CLI::ValidationError(

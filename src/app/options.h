@@ -26,10 +26,11 @@ struct Options {
   int width = 0, height = 0;  // 0: the mode's default
   std::string screenshot;     // write this frame's image as PNG and exit
   int64_t screenshotFrame = 1;
-  bool fixedStep = false;    // a window's frames advance 1/fps each, whatever the clock says
-  bool dev = false;          // developer mode: the play screen's test controls
-  bool watchAssets = false;  // a window reloads the level when a file under assets/ changes
-  bool verbose = false;      // every log line on the terminal, not only warnings and errors
+  bool fixedStep = false;  // a window's frames advance 1/fps each, whatever the clock says
+  std::optional<float> renderScale;  // the scene's resolution; none: chosen to hold the frame rate
+  bool dev = false;                  // developer mode: the play screen's test controls
+  bool watchAssets = false;          // a window reloads the level when a file under assets/ changes
+  bool verbose = false;              // every log line on the terminal, not only warnings and errors
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (2 for bad arguments,

@@ -48,6 +48,10 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
                                 "--trace /tmp/x.jsonl --watch Spawner.nothing",
                                 "--fps nan",
                                 "--fps inf",
+                                "--render-scale 0",
+                                "--render-scale 1.5",
+                                "--render-scale fast",
+                                "--render-scale 0.5x",
                                 "--seed -1",
                                 "--seed 18446744073709551616",
                                 "--seed 12x",
@@ -175,10 +179,11 @@ TEST(Cli, VersionHelpAndUsageComeFromTheOptionParser) {
   EXPECT_EQ(help.code, 0);
   const Outcome bad = Fuseway("--bogus");
   EXPECT_EQ(bad.code, 2);
-  for (const char* option :
-       {"--headless", "--data-dir", "--assets", "--scene", "--frames", "--fps", "--seed", "--input",
-        "--touch", "--autoplay", "--levels", "--trace", "--watch", "--size", "--screenshot",
-        "--screenshot-frame", "--verbose", "--version", "--help"}) {
+  for (const char* option : {"--headless",     "--data-dir", "--assets",     "--scene",
+                             "--frames",       "--fps",      "--seed",       "--input",
+                             "--touch",        "--autoplay", "--levels",     "--trace",
+                             "--watch",        "--size",     "--screenshot", "--screenshot-frame",
+                             "--render-scale", "--verbose",  "--version",    "--help"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.out.find(option), std::string::npos) << help.out;
     EXPECT_NE(bad.err.find(option), std::string::npos) << "the usage lists every option";

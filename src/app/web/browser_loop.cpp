@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/render/render_scale.h"
 
 // EM_ASM names its arguments $0, $1...
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
@@ -19,12 +20,17 @@ namespace {
 /// the frames use may live there.
 class BrowserLoop final : public EngineModule {
  public:
-  BrowserLoop(Engine& engine, Preferences& prefs, Window& window, double fixedStep)
+  BrowserLoop(Engine& engine, Preferences& prefs, Window& window, GlRenderer& renderer,
+              double fixedStep, std::optional<float> renderScale)
       : engine_(engine),
         prefs_(prefs),
         window_(window),
+        renderer_(renderer),
         fixedStep_(fixedStep),
-        savedCommits_(prefs.commits()) {}
+        renderScale_(renderScale),
+        savedCommits_(prefs.commits()) {
+    if (renderScale_) renderer_.SetSceneScale(*renderScale_);
+  }
 
   /// Added after the store, so this runs after the store's own end-of-frame flush.
   void FrameEnded(Engine&) override { SaveToBrowser(); }
@@ -35,6 +41,11 @@ class BrowserLoop final : public EngineModule {
     const double real = lastMs_ > 0 ? (now - lastMs_) / 1000.0 : 1.0 / 60.0;
     lastMs_ = now;
     engine_.screen() = window_.drawableSize();
+    if (!renderScale_) renderer_.SetSceneScale(scaler_.Frame(real, engine_.screen()));
+    if (renderer_.sceneScale() != shownScale_) {
+      shownScale_ = renderer_.sceneScale();
+      EM_ASM({ Module.sceneScale = $0; }, shownScale_);
+    }
     engine_.RunFrame(fixedStep_ > 0 ? fixedStep_ : real);
     if (!shown_) {
       shown_ = true;
@@ -68,7 +79,11 @@ class BrowserLoop final : public EngineModule {
   Engine& engine_;
   Preferences& prefs_;
   Window& window_;
+  GlRenderer& renderer_;
   double fixedStep_;
+  std::optional<float> renderScale_;
+  RenderScaler scaler_;
+  float shownScale_ = 0;
   uint64_t savedCommits_;
   double lastMs_ = 0;
   bool shown_ = false;
@@ -86,9 +101,10 @@ void SaveStoreToBrowser() {
   });
 }
 
-void RunInBrowser(Engine& engine, Preferences& prefs, Window& window, double fixedStep) {
-  auto& loop = static_cast<BrowserLoop&>(
-      engine.AddModule(std::make_unique<BrowserLoop>(engine, prefs, window, fixedStep)));
+void RunInBrowser(Engine& engine, Preferences& prefs, Window& window, GlRenderer& renderer,
+                  double fixedStep, std::optional<float> renderScale) {
+  auto& loop = static_cast<BrowserLoop&>(engine.AddModule(
+      std::make_unique<BrowserLoop>(engine, prefs, window, renderer, fixedStep, renderScale)));
   // What was written before the loop (the first scene's own writes) is copied too.
   SaveStoreToBrowser();
   emscripten_set_main_loop_arg(&Frame, &loop, 0, true);

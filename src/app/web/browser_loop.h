@@ -2,7 +2,10 @@
 // hands its loop to the browser instead of running one of its own.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/engine.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/storage/storage.h"
 #include "platform/window/window.h"
 
@@ -18,7 +21,10 @@ namespace fw::app {
 /// meanwhile).
 void SaveStoreToBrowser();
 
+/// `renderScale`: the scene's resolution, or none to choose it each frame to hold the frame rate
+/// (RenderScaler); the page reads the scale in use as Module.sceneScale.
 [[noreturn]] void RunInBrowser(Engine& engine, Preferences& prefs, Window& window,
-                               double fixedStep);
+                               GlRenderer& renderer, double fixedStep,
+                               std::optional<float> renderScale);
 
 }  // namespace fw::app

@@ -5,6 +5,7 @@
 // to render_demo.png beside the test for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/audio/audio.h"
@@ -186,6 +187,29 @@ TEST_F(DemoFrame, TheFrameIsOpaqueAndTheSameOnEveryRun) {
   // Read-back RGB of the same moment twice: nothing in the pipeline depends on leftovers.
   const RgbImage again = Again();
   EXPECT_EQ(again.pixels, image.pixels);
+}
+
+TEST_F(DemoFrame, BelowFullScaleTheSceneIsStretchedAndTheCanvasStaysAtFullResolution) {
+  renderer->SetSceneScale(0.5f);
+  const RgbImage half = Again();
+  ASSERT_EQ(half.width, image.width);
+  EXPECT_NE(half.pixels, image.pixels) << "the scene is drawn at half the pixels";
+  // The scene is where it was, a little softer: the sky, and the picture as a whole.
+  const Color sky = half.At(500, 700);
+  EXPECT_GT(sky.b, 0.85f);
+  EXPECT_GT(sky.b, sky.r + 0.05f);
+  double diff = 0;
+  for (size_t i = 0; i < half.pixels.size(); ++i)
+    diff += std::abs(static_cast<int>(half.pixels[i]) - static_cast<int>(image.pixels[i]));
+  EXPECT_LT(diff / static_cast<double>(half.pixels.size()), 6.0) << "mean difference per channel";
+  // The canvas is drawn over it at the screen's resolution: the bar's filled row, pixel for pixel.
+  const auto fill = engine->Find("Canvas/Bar/Fill")->GetComponent<RectTransform>()->ScreenCorners();
+  const int row = static_cast<int>((fill[0].y + fill[2].y) * 0.5f);
+  for (int x = static_cast<int>(fill[0].x) + 1; x < static_cast<int>(fill[1].x) - 1; ++x)
+    ASSERT_EQ(half.At(x, row), image.At(x, row)) << "at x " << x;
+
+  renderer->SetSceneScale(1);
+  EXPECT_EQ(Again().pixels, image.pixels) << "back at full scale, the frame is as it was";
 }
 
 }  // namespace

@@ -118,6 +118,27 @@ void main() {
 }
 )";
 
+// The scene drawn below full scale, stretched over the screen: one triangle covering it, sampled
+// with linear filtering (a textured draw: glBlitFramebuffer's scaling takes half again as long
+// on a software rasteriser, and is no faster on a phone's GPU).
+constexpr const char* kPresentVs = R"(#version 300 es
+out vec2 vUv;
+void main() {
+  vUv = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kPresentFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() {
+  outColor = texture(uScene, vUv);
+}
+)";
+
 constexpr const char* kShadowVs = R"(#version 300 es
 layout(location = 0) in vec4 aBlob;
 layout(location = 1) in float aStrength;
@@ -457,7 +478,7 @@ std::array<Vector2, 4> TextCorners(const CanvasItem& item, const CanvasImage& te
 struct GlRenderer::Impl {
   Program<8> lit;
   Program<5> sky;
-  Program<1> shadow, line;
+  Program<1> shadow, line, present;
   Program<2> ui;
   GLuint emptyVao = 0, instanceVbo = 0, shadowVao = 0, shadowVbo = 0, lineVao = 0, lineVbo = 0;
   GLuint uiVao = 0, uiVbo = 0;
@@ -471,15 +492,20 @@ struct GlRenderer::Impl {
   /// Marks the end of the previous frame's commands. A driver that runs behind (Mesa's software
   /// rasteriser with no vsync) would otherwise queue frame after frame, and memory with them.
   GLsync previousFrame = nullptr;
+  /// Below full scale the scene is drawn into this framebuffer, then stretched onto the screen.
+  float sceneScale = 1;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // colour: a texture, depth: a renderbuffer
+  Screen sceneSize{0, 0};
 
   ~Impl() {
     if (previousFrame) glDeleteSync(previousFrame);
+    DropSceneBuffer();
     for (auto& [k, m] : meshes) Release(m);
     for (auto* cache : {&sprites, &texts})
       for (auto& [k, t] : *cache)
         if (t.own) glDeleteTextures(1, &t.own);
     if (atlas.id) glDeleteTextures(1, &atlas.id);
-    for (GLuint p : {lit.id, sky.id, shadow.id, line.id, ui.id}) glDeleteProgram(p);
+    for (GLuint p : {lit.id, sky.id, shadow.id, line.id, ui.id, present.id}) glDeleteProgram(p);
     for (GLuint v : {emptyVao, shadowVao, lineVao, uiVao}) glDeleteVertexArrays(1, &v);
     for (GLuint b : {instanceVbo, shadowVbo, lineVbo, uiVbo}) glDeleteBuffers(1, &b);
   }
@@ -591,6 +617,73 @@ struct GlRenderer::Impl {
     }
     previousFrame = mark;
 #endif
+  }
+
+  void DropSceneBuffer() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneSize = {0, 0};
+  }
+
+  /// Binds where the scene is drawn this frame and says its size: the screen itself at full
+  /// scale, else the scene's own framebuffer at the scaled size (made again when that changes).
+  Screen BindSceneTarget(const Screen& screen) {
+    const auto scaled = [this](int side) {
+      return std::max(1, static_cast<int>(std::lround(static_cast<float>(side) * sceneScale)));
+    };
+    const Screen size{scaled(screen.width), scaled(screen.height)};
+    if (sceneScale >= 1 || (size.width == screen.width && size.height == screen.height)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return screen;
+    }
+    if (!sceneFbo || size.width != sceneSize.width || size.height != sceneSize.height) {
+      DropSceneBuffer();
+      glGenFramebuffers(1, &sceneFbo);
+      glGenTextures(1, &sceneColor);
+      glGenRenderbuffers(1, &sceneDepth);
+      glBindTexture(GL_TEXTURE_2D, sceneColor);
+      glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.width, size.height);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width, size.height);
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("render: no framebuffer for the scene at " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height) + "; drawing it at full scale");
+        DropSceneBuffer();
+        sceneScale = 1;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return screen;
+      }
+      sceneSize = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    return size;
+  }
+
+  /// The scene drawn at a smaller scale goes onto the screen, filtered, under the canvas.
+  int PresentScene(const Screen& drawn, const Screen& screen) const {
+    if (drawn.width == screen.width && drawn.height == screen.height) return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.width, screen.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(present.id);
+    glUniform1i(present.at[0], 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    return 1;
   }
 
   static void Clear(const SceneLook& look, const Screen& screen) {
@@ -770,11 +863,10 @@ struct GlRenderer::Impl {
     return atlas.id;
   }
 
-  void EvictTexts() {
-    // Labels that change every frame (a counter) would pile up: drop the ones unused for a couple
-    // of seconds (their atlas room comes back when the atlas starts over).
+  /// Drops the labels unused for more than `frames` frames (all of them at -1).
+  void EvictTexts(int64_t frames) {
     for (auto it = texts.begin(); it != texts.end();) {
-      if (frame - it->second.lastUsed > 120) {
+      if (frame - it->second.lastUsed > frames) {
         if (it->second.own) glDeleteTextures(1, &it->second.own);
         it = texts.erase(it);
       } else {
@@ -799,6 +891,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
   if (linked.ok()) linked = impl->shadow.Link(kShadowVs, kShadowFs, {"uViewProj"});
   if (linked.ok()) linked = impl->line.Link(kLineVs, kLineFs, {"uViewProj"});
   if (linked.ok()) linked = impl->ui.Link(kUiVs, kUiFs, {"uScreen", "uTexture"});
+  if (linked.ok()) linked = impl->present.Link(kPresentVs, kPresentFs, {"uScene"});
   if (!linked.ok()) return linked;
   glGenVertexArrays(1, &impl->emptyVao);
   glGenBuffers(1, &impl->instanceVbo);
@@ -846,8 +939,12 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   ++m.frame;
   drawCalls_ = 0;
   m.WaitForPreviousFrame();
-  Impl::Clear(f.look, screen);
-  if (!f.hasCamera) return;
+  const Screen drawn = m.BindSceneTarget(screen);
+  Impl::Clear(f.look, drawn);
+  if (!f.hasCamera) {
+    drawCalls_ += m.PresentScene(drawn, screen);
+    return;
+  }
 
   const Matrix4x4 vp = f.projection * f.view;
   MeshesAlive alive;
@@ -858,13 +955,24 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   drawCalls_ += m.DrawBlended(f, vp, alive);
   drawCalls_ += m.DrawLines(f.lines, vp);
   glBindVertexArray(0);
+  drawCalls_ += m.PresentScene(drawn, screen);
 
   // Meshes that died since the last frame free their buffers.
   if (m.frame % 60 == 0) m.ReleaseDeadMeshes();
 }
 
+void GlRenderer::SetSceneScale(float scale) {
+  impl_->sceneScale = std::clamp(scale, 0.1f, 1.0f);
+}
+
+float GlRenderer::sceneScale() const {
+  return impl_->sceneScale;
+}
+
 void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen& screen) {
   Impl& m = *impl_;
+  // Labels drawn before a font came in may lack its glyphs: all are drawn again.
+  if (m.rasterizer.FontArrived()) m.EvictTexts(-1);
   m.BeginCanvas(screen);
   CanvasBatch batch(m.scratch, drawCalls_);
   const auto flush = [&batch] { batch.Flush(); };
@@ -893,7 +1001,9 @@ void GlRenderer::PaintCanvas(const std::vector<CanvasItem>& items, const Screen&
   }
   batch.Flush();
   glBindVertexArray(0);
-  if (m.frame % 60 == 0) m.EvictTexts();
+  // Labels that change every frame (a counter) would pile up: drop the ones unused for a couple
+  // of seconds (their atlas room comes back when the atlas starts over).
+  if (m.frame % 60 == 0) m.EvictTexts(120);
 }
 
 RgbImage GlRenderer::ReadPixels(const Screen& screen) const {

@@ -3,9 +3,10 @@
 //
 // Scene pass: opaque items instanced per run of one mesh (front to back), the sky gradient where
 // nothing was drawn, blob shadows, blended items back to front (instanced per run of one mesh),
-// debug lines. Canvas pass: textured quads in screen pixels from one atlas texture holding the
-// sprites and the text labels, which SDL2_ttf rasterises (see text.h for the font rules), so a
-// canvas draws in one call. At most one frame waits in the driver (a fence per frame).
+// debug lines, into a smaller framebuffer stretched onto the screen when the scene's scale is
+// below 1 (SetSceneScale). Canvas pass: textured quads in screen pixels from one atlas texture
+// holding the sprites and the text labels, which SDL2_ttf rasterises (see text.h for the font
+// rules), so a canvas draws in one call. At most one frame waits in the driver (a fence per frame).
 // Blending writes colour with the usual alpha blend but keeps the framebuffer's alpha at 1
 // (glBlendFuncSeparate), so a read-back frame is opaque.
 #pragma once
@@ -40,6 +41,11 @@ class GlRenderer final : public RenderBackend, public CanvasPainter {
 
   void DrawScene(const FrameView& frame, const Screen& screen) override;
   void PaintCanvas(const std::vector<CanvasItem>& items, const Screen& screen) override;
+  /// The scene's resolution as a share of the screen's along each side (0.1 to 1; 1 at first):
+  /// below 1 the scene is drawn smaller and stretched onto the screen, the canvas (the HUD's text
+  /// and pictures) still at the screen's own resolution.
+  void SetSceneScale(float scale);
+  float sceneScale() const;
   /// The current framebuffer.
   RgbImage ReadPixels(const Screen& screen) const;
   /// Draw calls of the last frame (scene and canvas), for the benchmark.

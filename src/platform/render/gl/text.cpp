@@ -173,6 +173,11 @@ TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold
   return raw;
 }
 
+// fontconfig finds every font the machine has before the first label: none comes later.
+bool TextRasterizer::FontArrived() {
+  return false;
+}
+
 TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool bold) {
   TextPixels out;
   AwaitFiles();

@@ -3,6 +3,10 @@
 // on the desktop, read from FUSEWAY_FONT_DIR: DejaVu Sans (regular and bold) first, WenQuanYi
 // Micro Hei for every glyph DejaVu lacks. Sizes follow SDL2_ttf's: the pixel size is the em,
 // a line is as tall as the larger font's ascent minus descent, every run sits on one baseline.
+// The CJK font is most of the download and only a few labels need it, so the page does not pack
+// it: the first label with a glyph DejaVu lacks asks the page to fetch it from beside the page
+// (FUSEWAY_FONT_DIR without its leading '/'), goes without those glyphs meanwhile, and is drawn
+// again once the file is in (FontArrived).
 // stb_truetype's own code is not held to our warning flags.
 #define STB_TRUETYPE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -12,14 +16,31 @@
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/render/gl/text.h"
 #include "platform/render/gl/utf8.h"
+
+// Asks the page to fetch `url` into the file `file`, in the background; a failure is a warning.
+EM_JS(void, FusewayFetchFile, (const char* file, const char* url), {
+  const path = UTF8ToString(file), from = UTF8ToString(url);
+  fetch(from)
+      .then((r) = >
+                  {
+                    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+                    return r.arrayBuffer();
+                  })
+      .then((bytes) = > FS.writeFile(path, new Uint8Array(bytes)))
+      .catch((e) = > console.warn('text: cannot fetch the font ' + from + ' (' + e.message +
+                                  '); labels go without the glyphs only it has'));
+});
 
 namespace fw::detail {
 
@@ -59,6 +80,15 @@ struct Line {
   float width = 0;
   int ascent = 0, height = 0;
 };
+
+/// Whether a character of the text (line breaks aside) is missing from the font.
+bool LacksGlyph(const std::string& utf8, const Face& face) {
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp != '\n' && stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp)) == 0) return true;
+  }
+  return false;
+}
 
 /// The text's lines of glyphs, each from the first font that has it (a glyph neither has is
 /// skipped, as SDL2_ttf's missing glyph would be), at pen positions kerned within a font.
@@ -147,6 +177,25 @@ TextRasterizer::TextRasterizer() {
   if (!ready_) Log::Error("text: no font in " + dir + "; labels are not drawn");
 }
 
+bool TextRasterizer::FontArrived() {
+  if (!fallbackAsked_ || fallbackHere_) return false;
+  std::error_code ec;
+  fallbackHere_ = std::filesystem::is_regular_file(files_[1][0], ec);
+  return fallbackHere_;
+}
+
+bool TextRasterizer::FallbackHere() {
+  if (fallbackHere_) return true;
+  std::error_code ec;
+  if ((fallbackHere_ = std::filesystem::is_regular_file(files_[1][0], ec))) return true;
+  if (fallbackAsked_) return false;
+  fallbackAsked_ = true;
+  const std::string& file = files_[1][0];
+  const std::string url = file.substr(file.find_first_not_of('/'));
+  FusewayFetchFile(file.c_str(), url.c_str());
+  return false;
+}
+
 TextRasterizer::~TextRasterizer() = default;
 
 TextRasterizer::Font* TextRasterizer::FontFor(int role, int pixelSize, bool bold) {
@@ -185,10 +234,13 @@ TextPixels TextRasterizer::Render(const std::string& utf8, int pixelSize, bool b
   TextPixels out;
   if (!ready_ || utf8.empty()) return out;
   pixelSize = std::clamp(pixelSize, 4, 512);
-  Font* fonts[2] = {FontFor(0, pixelSize, bold), FontFor(1, pixelSize, bold)};
-  if (!fonts[0]->ok && !fonts[1]->ok) return out;
-  const Face* const faces[2] = {fonts[0]->ok ? &fonts[0]->face : nullptr,
-                                fonts[1]->ok ? &fonts[1]->face : nullptr};
+  Font* latin = FontFor(0, pixelSize, bold);
+  Font* cjk = nullptr;
+  if ((!latin->ok || LacksGlyph(utf8, latin->face)) && FallbackHere())
+    cjk = FontFor(1, pixelSize, bold);
+  if (!latin->ok && !(cjk && cjk->ok)) return out;
+  const Face* const faces[2] = {latin->ok ? &latin->face : nullptr,
+                                cjk && cjk->ok ? &cjk->face : nullptr};
   std::vector<Line> lines = LayOut(utf8, faces);
   Measure(lines, *(faces[0] ? faces[0] : faces[1]), out.width, out.height);
   out.rgba.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
