@@ -36,6 +36,8 @@ add_library(fuseway_game STATIC
   ui/play_ui.cpp
   ui/progress.cpp
   ui/result_ui.cpp
+  ui/run_hints.cpp
+  ui/screen_parts.cpp
   ui/settings_ui.cpp
   ui/shop_ui.cpp
   ui/switch.cpp

@@ -20,6 +20,8 @@ class G {
   static constexpr const char* FIRST_LOGIN_TIME = "first_login_time";
   static constexpr const char* LOGIN_TIME = "login_time";
   static constexpr const char* CAMERA_TYPE = "CameraType";
+  /// The first-run hints the player has seen, one bit each (RunHints).
+  static constexpr const char* HINTS_SEEN = "HintsSeen";
 
   /// The one item store, alive for the whole process and shared by every scene.
   static DataCenter dc;

@@ -25,7 +25,9 @@
 #include "ui/play_ui.h"
 #include "ui/progress.h"
 #include "ui/result_ui.h"
+#include "ui/run_hints.h"
 #include "ui/scene_parts.h"
+#include "ui/screen_parts.h"
 #include "ui/settings_ui.h"
 #include "ui/shop_ui.h"
 #include "ui/switch.h"
@@ -60,6 +62,12 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<ShowHide>();
   types.Add<DevOnly>();
   types.Add<SoundCue>();
+  types.Add<HideUnderDialogs>();
+  types.Add<FocusRing>();
+  types.Add<ScreenFade>();
+  types.Add<MoneyCounter>();
+  types.Add<Sway>();
+  types.Add<RunHints>();
   types.Add<FixedFollowCamera>();
   types.Add<CameraManager>();
   types.Add<RoadWall>();

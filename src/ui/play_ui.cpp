@@ -5,6 +5,7 @@
 #include "flow/game_manager.h"
 #include "ui/audio_manager.h"
 #include "ui/haptics.h"
+#include "ui/screen_parts.h"
 #include "ui/toast_manager.h"
 
 namespace {
@@ -40,7 +41,7 @@ void PlayUI::Reflect(fw::TypeBuilder<PlayUI>& t) {
 }
 
 void PlayUI::UpdateUI(int curLevel) {
-  if (coinText) coinText->text = G::FormatNum(G::dc.GetMoney());
+  MoneyCounter::Show(coinText.get(), G::dc.GetMoney());
   if (levelText) levelText->text = "Level " + std::to_string(curLevel);
 }
 

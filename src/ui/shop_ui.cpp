@@ -4,6 +4,7 @@
 
 #include "data/g.h"
 #include "ui/audio_manager.h"
+#include "ui/screen_parts.h"
 #include "ui/toast_manager.h"
 
 namespace {
@@ -16,6 +17,29 @@ fw::Text* TextOf(fw::GameObject& card, const char* child) {
 fw::Image* ImageOf(fw::GameObject& card, const char* child) {
   fw::Transform* t = card.transform().Find(child);
   return t ? t->gameObject().GetComponent<fw::Image>() : nullptr;
+}
+
+/// The card's picture of a look: layers drawn over each other, white shapes tinted by the look's
+/// colours (the base layer keeps its own: the runner's face and shoes, the bomb's cap and cord).
+struct PictureLayer {
+  const char* child;
+  const char* runner;
+  const char* bomb;
+};
+constexpr PictureLayer kPicture[] = {
+    {"Picture/Base", "UI/look_runner_skin", "UI/look_bomb_fuse"},
+    {"Picture/Main", "UI/look_runner_shirt", "UI/look_bomb_shell"},
+    {"Picture/Second", "UI/look_runner_trousers", "UI/look_bomb_band"},
+    {"Picture/Third", "UI/look_runner_cap", "UI/look_bomb_spark"}};
+
+void PaintPicture(fw::GameObject& card, looks::Kind kind, const looks::Look& look) {
+  const fw::Color tints[] = {fw::Color::white(), look.main, look.second, look.third};
+  for (size_t i = 0; i < std::size(kPicture); ++i) {
+    fw::Image* layer = ImageOf(card, kPicture[i].child);
+    if (!layer) continue;
+    layer->sprite = kind == looks::Kind::Runner ? kPicture[i].runner : kPicture[i].bomb;
+    layer->color = tints[i];
+  }
 }
 
 }  // namespace
@@ -56,7 +80,7 @@ void ShopUI::OnFirstFrame() {
 }
 
 void ShopUI::Refresh() {
-  if (coinText) coinText->text = G::FormatNum(G::dc.GetMoney());
+  MoneyCounter::Show(coinText.get(), G::dc.GetMoney());
   for (auto& ref : cards) {
     ShopCard* c = ref.get();
     if (!c) continue;
@@ -66,9 +90,7 @@ void ShopUI::Refresh() {
     const bool owned = looks::Owned(kind, c->index);
     const bool worn = looks::Selected(kind) == c->index;
     if (fw::Text* name = TextOf(g, "Name")) name->text = look.name;
-    if (fw::Image* a = ImageOf(g, "SwatchA")) a->color = look.main;
-    if (fw::Image* b = ImageOf(g, "SwatchB")) b->color = look.second;
-    if (fw::Image* b = ImageOf(g, "SwatchC")) b->color = look.third;
+    PaintPicture(g, kind, look);
     if (fw::Text* price = TextOf(g, "Price/Text"))
       price->text = worn ? "WORN" : owned ? "WEAR" : G::FormatNum(look.price);
     if (fw::Image* pill = ImageOf(g, "Price")) {

@@ -145,6 +145,31 @@ TEST(PlayScene, LevelsCycleAndPersistAcrossProcesses) {
   }
 }
 
+TEST(PlayScene, FirstRunHintsAreStoredAsTheyShowAndNeverShowAgainInTheNextProcess) {
+  // A scripted player (the autoplayer is no player to teach, so it sees none): the run starts and
+  // goes on, to the first bombs and the first wall.
+  const std::string data = FreshDataDir("hints");
+  const std::string input = R"([{"frame": 20, "tap": "StartButton"},
+    {"frame": 60, "down": [540, 900]}, {"frame": 61, "up": [540, 900]}])";
+  Outcome r = Play(data, "--frames 400", input, "RunHints.m_iShowing");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.Prefs("HintsSeen"), (std::vector<fw::Json>{1, 3}));
+  EXPECT_GT(r.FirstFrame("Canvas/HUD/Hints", "m_iShowing", 0), 0);
+  EXPECT_GT(r.FirstFrame("Canvas/HUD/Hints", "m_iShowing", 1), 0);
+
+  r = Play(data, "--frames 400", input, "RunHints.m_iShowing");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.Prefs("HintsSeen").empty());
+  EXPECT_EQ(r.FirstFrame("Canvas/HUD/Hints", "m_iShowing", 0), -1);
+  EXPECT_EQ(r.FirstFrame("Canvas/HUD/Hints", "m_iShowing", 1), -1);
+
+  // The autoplayer on a fresh store: nothing shown, nothing stored.
+  r = Play(FreshDataDir("hints-auto"), "--autoplay --frames 400", "", "RunHints.m_iShowing");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.Prefs("HintsSeen").empty());
+  EXPECT_EQ(r.FirstFrame("Canvas/HUD/Hints", "m_iShowing", 0), -1);
+}
+
 // A stored level the game cannot play as it is (edited by hand, written by another build) is
 // clamped into range, and the stored value is kept aside rather than overwritten.
 TEST(PlayScene, StoredLevelsOutOfRangeAreClampedAndKept) {

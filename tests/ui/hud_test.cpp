@@ -1,6 +1,7 @@
 // The play screen's controls around a run: the menu (settings, shop, help) goes when PLAY is
-// pressed, so no tap on it can start the run behind an open panel, and comes back with the result,
-// above its mask; the test controls exist only in developer mode.
+// pressed, so no tap on it can start the run behind an open panel, and stays away over the result,
+// whose own buttons are the only way on (a tap on the shop there would leave the result behind);
+// the test controls exist only in developer mode.
 #include "play_screens.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr const char* kMenu[] = {"Menu/SettingsButton", "Menu/ShopButton", "Menu
 constexpr const char* kTestControls[] = {"HUD/TestFlyMoney", "HUD/TestToast",
                                          "HUD/TestHapticsFeedback", "HUD/Tip/DebugOpener"};
 
-TEST_F(Hud, TheMenuLeavesWithPlayAndReturnsWithTheResult) {
+TEST_F(Hud, TheMenuLeavesWithPlayAndStaysAwayOverTheResult) {
   for (const bool success : {true, false}) {
     SCOPED_TRACE(success);
     Start();
@@ -21,10 +22,9 @@ TEST_F(Hud, TheMenuLeavesWithPlayAndReturnsWithTheResult) {
     for (const char* c : kMenu) EXPECT_FALSE(Shown(c)) << c;
     GameManager::instance->ShowResult(success);
     w.Run(1);
-    for (const char* c : kMenu) EXPECT_TRUE(Shown(c)) << c;
-    // Above the mask: a tap on settings opens the panel.
-    Tap("Menu/SettingsButton");
-    EXPECT_TRUE(Shown("Settings"));
+    for (const char* c : kMenu) EXPECT_FALSE(Shown(c)) << c;
+    // The primary button, the one Enter presses and the ring marks, is the result's own.
+    EXPECT_TRUE(Shown(success ? "Result/SuccessPanel/NextButton" : "Result/FailPanel/RetryButton"));
   }
 }
 

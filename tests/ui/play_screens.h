@@ -60,6 +60,15 @@ class PlayScreens : public testing::Test {
     ASSERT_TRUE(s.ok()) << s.message();
     loads = 0;
   }
+  /// PLAY, the camera's glide, then the first press (Enter, as a tap could miss a frame without a
+  /// physics step): the run is on.
+  void StartRun() {
+    Tap("HUD/Tip/TipText/StartButton");
+    w.Run(40);
+    w.engine().input().QueueAction(fw::InputAction::Submit);
+    w.Run(2);
+    ASSERT_EQ(GameManager::instance->gp, GamePhase::Play);
+  }
   fw::Preferences& prefs() { return Prefs(w.engine()); }
   fw::GameObject& Obj(const std::string& path) { return w.CanvasObject(path); }
   bool Shown(const std::string& path) { return Obj(path).activeInHierarchy(); }
