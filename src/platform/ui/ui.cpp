@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/core/headless.h"
 
@@ -45,6 +46,29 @@ std::array<Vector2, 4> Corners(const Transform& t, LocalRect r) {
   const Matrix4x4 m = t.localToWorldMatrix();
   return {XY(m.MultiplyPoint({r.min.x, r.min.y, 0})), XY(m.MultiplyPoint({r.max.x, r.min.y, 0})),
           XY(m.MultiplyPoint({r.max.x, r.max.y, 0})), XY(m.MultiplyPoint({r.min.x, r.max.y, 0}))};
+}
+
+/// A sliced image's nine pieces (fewer where an edge or the middle has no size) into `out`.
+void PushSliced(std::vector<CanvasItem>& out, const Transform& t, LocalRect r,
+                const CanvasItem& item, int spriteWidth, int spriteHeight, float border) {
+  const auto sw = static_cast<float>(spriteWidth), sh = static_cast<float>(spriteHeight);
+  const float w = r.max.x - r.min.x, h = r.max.y - r.min.y;
+  const float scale = std::min(w / sw, h / sh);
+  const float bx = std::min(border, sw * 0.5f), by = std::min(border, sh * 0.5f);
+  // The three columns and rows: the kept edges and the stretched middle, in the rect and in uv.
+  const float xs[4] = {r.min.x, r.min.x + bx * scale, r.max.x - bx * scale, r.max.x};
+  const float ys[4] = {r.min.y, r.min.y + by * scale, r.max.y - by * scale, r.max.y};
+  const float us[4] = {0, bx / sw, 1 - bx / sw, 1};
+  const float vs[4] = {0, by / sh, 1 - by / sh, 1};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+      CanvasItem piece = item;
+      piece.corners = Corners(t, {{xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}});
+      piece.uvMin = {us[col], vs[row]};
+      piece.uvMax = {us[col + 1], vs[row + 1]};
+      out.push_back(std::move(piece));
+    }
 }
 
 bool BlocksPointer(const GameObject& g) {
@@ -376,7 +400,14 @@ void CanvasModule::BuildDrawList() {
               item.uvMin.x = 1 - fill;
             }
           }
-          item.sprite = m.SpriteFile(img->sprite);
+          const SpriteSource& source = m.SpriteFile(img->sprite);
+          item.sprite = source.file;
+          if (img->imageType == ImageType::Sliced && img->sliceBorder > 0 && source.width > 0 &&
+              source.height > 0) {
+            PushSliced(m.items_, g.transform(), r, item, source.width, source.height,
+                       img->sliceBorder);
+            continue;
+          }
         } else if (auto* text = dynamic_cast<Text*>(gr)) {
           if (text->text.empty()) continue;
           item.kind = CanvasItem::Kind::Text;
@@ -394,8 +425,9 @@ void CanvasModule::BuildDrawList() {
   for (Canvas* c : SortedCanvases()) painter.Visit(c->gameObject(), 1.0f);
 }
 
-std::filesystem::path CanvasModule::SpriteFile(const std::string& sprite) {
-  if (sprite.empty()) return {};
+const CanvasModule::SpriteSource& CanvasModule::SpriteFile(const std::string& sprite) {
+  static const SpriteSource none;
+  if (sprite.empty()) return none;
   auto [it, fresh] = spriteFiles_.try_emplace(sprite);
   if (fresh) {
     Result<std::filesystem::path> file = engine_.resources().Locate(sprite, ".png");
@@ -405,7 +437,20 @@ std::filesystem::path CanvasModule::SpriteFile(const std::string& sprite) {
       Log::Error("ui: sprite '" + sprite + "': no file " + file->string() +
                  "; drawing its plain colour");
     } else {
-      it->second = std::move(file).value();
+      it->second.file = std::move(file).value();
+      // The size from the header (the width and height after the signature and the IHDR tag):
+      // a sliced image needs it where nothing decodes the pixels, headless.
+      std::ifstream in(it->second.file, std::ios::binary);
+      unsigned char head[24] = {};
+      if (in.read(reinterpret_cast<char*>(head), sizeof head) &&
+          std::equal(head + 12, head + 16, "IHDR")) {
+        const auto be = [&head](int at) {
+          return static_cast<int>((uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+                                  (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]});
+        };
+        it->second.width = be(16);
+        it->second.height = be(20);
+      }
     }
   }
   return it->second;

@@ -39,7 +39,7 @@
 #include "platform/core.h"
 
 namespace fw {
-enum class ImageType { Simple, Filled };
+enum class ImageType { Simple, Filled, Sliced };
 enum class FillOrigin { Left, Right };
 enum class TextAnchor {
   UpperLeft,
@@ -57,7 +57,7 @@ namespace fw {
 enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 }  // namespace fw
 FW_ENUM_NAMES(fw::ScreenMatchMode, "MatchWidthOrHeight", "Expand", "Shrink")
-FW_ENUM_NAMES(fw::ImageType, "Simple", "Filled")
+FW_ENUM_NAMES(fw::ImageType, "Simple", "Filled", "Sliced")
 FW_ENUM_NAMES(fw::FillOrigin, "Left", "Right")
 FW_ENUM_NAMES(fw::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
               "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
@@ -152,7 +152,10 @@ class Graphic : public Component {
 };
 
 /// A sprite (a PNG under assets/resources/, by path without ".png") or a plain colour. A Filled
-/// image shows the fillAmount part of its width, from the fillOrigin side: bars.
+/// image shows the fillAmount part of its width, from the fillOrigin side: bars. A Sliced image
+/// keeps the sliceBorder pixels at each edge of its sprite whole (scaled alike in both axes, by
+/// the smaller of the rect's and the sprite's width and height ratios) and stretches only the
+/// middle, so one rounded sprite draws a pill or a card of any proportions with true corners.
 class Image final : public Graphic {
   FW_COMPONENT(Image)
  public:
@@ -160,6 +163,8 @@ class Image final : public Graphic {
   ImageType imageType = ImageType::Simple;
   float fillAmount = 1;
   FillOrigin fillOrigin = FillOrigin::Left;
+  /// Sliced: the sprite's pixels at each edge that are kept whole.
+  float sliceBorder = 0;
 
   static void Reflect(TypeBuilder<Image>& t) {
     t.Field("color", &Graphic::color)
@@ -168,6 +173,7 @@ class Image final : public Graphic {
         .Field("imageType", &Image::imageType)
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillOrigin", &Image::fillOrigin)
+        .Field("sliceBorder", &Image::sliceBorder)
         .Op("SetFillAmount", &Image::SetFillAmount);
   }
   void SetFillAmount(float amount) { fillAmount = Mathf::Clamp01(amount); }
@@ -328,14 +334,18 @@ class CanvasModule final : public EngineModule {
   /// Every active object under the canvases, in draw order (topmost last).
   std::vector<GameObject*> DrawOrder() const;
   void HandleActions(Engine& engine);
-  std::filesystem::path SpriteFile(const std::string& sprite);
+  struct SpriteSource {
+    std::filesystem::path file;
+    int width = 0, height = 0;  // pixels, from the PNG's header; 0 when it could not be read
+  };
+  const SpriteSource& SpriteFile(const std::string& sprite);
   Engine& engine_;
   CanvasPainter* painter_ = nullptr;
   bool layoutStale_ = true;
   std::vector<CanvasItem> items_;
   Ref<GameObject> pressed_;  // target the primary pointer went down on
   Ref<Slider> dragging_;
-  std::unordered_map<std::string, std::filesystem::path> spriteFiles_;
+  std::unordered_map<std::string, SpriteSource> spriteFiles_;
 };
 
 void RegisterUiComponents(TypeRegistry& types);

@@ -2,6 +2,7 @@
 // sliders driven by scripted pointers, and what the draw list holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/core/headless.h"
@@ -349,6 +350,46 @@ TEST_F(CanvasWorld, MissingSpriteDrawsItsColourWithOneLogLine) {
                             return l.find("sprite 'UI/Nope'") != std::string::npos;
                           }),
             1);
+}
+
+TEST_F(CanvasWorld, ASlicedImageKeepsItsSpritesEdgesWholeAtAnySize) {
+  // The game's pill (256 x 96, round ends of radius 48) as a long bar, a post and its own shape.
+  std::filesystem::create_directories(w.assets() / "resources/UI");
+  std::filesystem::copy_file(std::filesystem::path(FUSEWAY_ASSETS_DIR) / "resources/UI/pill.png",
+                             w.assets() / "resources/UI/pill.png");
+  w.AddScene("Sliced",
+             R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Bar", "components": [{"type": "RectTransform", "sizeDelta": [600, 120]},
+      {"type": "Image", "sprite": "UI/pill", "imageType": "Sliced", "sliceBorder": 48}]}]}]})");
+  struct Case {
+    Vector2 size;
+    float edge;  // the kept edge on screen: 48 sprite pixels at the smaller ratio
+    size_t pieces;
+  };
+  for (const Case c :
+       {Case{{600, 120}, 60, 6}, Case{{120, 300}, 22.5f, 9}, Case{{96, 36}, 18, 6}}) {
+    SCOPED_TRACE(std::to_string(c.size.x) + "x" + std::to_string(c.size.y));
+    w.engine().screen() = {1080, 1920};
+    ASSERT_TRUE(w.Load("Sliced").ok());
+    w.Find("Bar")->GetComponent<RectTransform>()->sizeDelta = c.size;
+    canvas->BuildDrawList();
+    const auto& items = canvas->items();
+    // A pill's middle row has no height where the rect is no taller than its ends are wide.
+    ASSERT_EQ(items.size(), c.pieces);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const CanvasItem& i : items) {
+      x0 = std::min(x0, i.corners[0].x);
+      y0 = std::min(y0, i.corners[0].y);
+      x1 = std::max(x1, i.corners[2].x);
+      y1 = std::max(y1, i.corners[2].y);
+    }
+    EXPECT_NEAR(x1 - x0, c.size.x, 1e-3f) << "the pieces fill the rect";
+    EXPECT_NEAR(y1 - y0, c.size.y, 1e-3f);
+    const CanvasItem& corner = items.front();  // bottom left: the sprite's corner, whole
+    EXPECT_NEAR(corner.corners[1].x - corner.corners[0].x, c.edge, 1e-3f);
+    EXPECT_NEAR(corner.uvMin.x, 0, 1e-6f);
+    EXPECT_NEAR(corner.uvMax.x, 48.0f / 256, 1e-6f);
+  }
 }
 
 }  // namespace
