@@ -29,18 +29,22 @@
 #include "platform/render/gl/utf8.h"
 
 // Asks the page to fetch `url` into the file `file`, in the background; a failure is a warning.
+// (The body is JavaScript, which clang-format would take for C++ and break: `=>` became `= >`.)
+// clang-format off
 EM_JS(void, FusewayFetchFile, (const char* file, const char* url), {
   const path = UTF8ToString(file), from = UTF8ToString(url);
   fetch(from)
-      .then((r) = >
-                  {
-                    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-                    return r.arrayBuffer();
-                  })
-      .then((bytes) = > FS.writeFile(path, new Uint8Array(bytes)))
-      .catch((e) = > console.warn('text: cannot fetch the font ' + from + ' (' + e.message +
-                                  '); labels go without the glyphs only it has'));
+    .then(function(r) {
+      if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+      return r.arrayBuffer();
+    })
+    .then(function(bytes) { FS.writeFile(path, new Uint8Array(bytes)); })
+    .catch(function(e) {
+      console.warn('text: cannot fetch the font ' + from + ' (' + e.message +
+                   '); labels go without the glyphs only it has');
+    });
 });
+// clang-format on
 
 namespace fw::detail {
 
