@@ -11,10 +11,15 @@
 //   4. a screen with a CJK label fetches the CJK font, once, when it needs it;
 //   5. the canvas keeps out of a notch's safe-area insets.
 //
-//   node tests/web/browser_test.js PAGE_DIR OUT_DIR [--frame-rates]   (scripts/web --test)
+//   node tests/web/browser_test.js PAGE_DIR OUT_DIR [--frame-rates] [--real-clock]
+//   (scripts/web --test runs it without either)
 //
 // --frame-rates adds a measurement, not a check: frames per second of the autoplayed level at
 // pixel ratios 2 and 3, the scene at full resolution and at the chosen scale, side by side.
+// --real-clock: the game runs on the page's own clock instead of --fixed-step, the drag is a path
+// in time rather than a count of frames, and level 1 is played once more with Chromium's CPU
+// throttled four times (6.). On a slow machine that asks for steering that does not depend on
+// the frame rate, which the game does not have yet: the drag then loses most of its motion.
 //
 // The game reports what happens through its trace (--trace/--watch, passed as page arguments),
 // read from the page's file system; where to tap comes from the watched positions of the
@@ -33,9 +38,10 @@ const puppeteer = require('puppeteer-core');
 
 const args = process.argv.slice(2);
 const frameRates = args.includes('--frame-rates');
+const realClock = args.includes('--real-clock');
 const [pageDir, outDir] = args.filter((a) => !a.startsWith('--'));
 if (!pageDir || !outDir) {
-  console.error('usage: browser_test.js PAGE_DIR OUT_DIR [--frame-rates]');
+  console.error('usage: browser_test.js PAGE_DIR OUT_DIR [--frame-rates] [--real-clock]');
   process.exit(2);
 }
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -43,13 +49,15 @@ const webSource = path.resolve(__dirname, '../../src/app/web');
 const kTrace = '/tmp/trace.jsonl';
 const kWatch = [
   'GameManager.gp', 'RoadWallsControl.m_bIsActive', 'Text.text', 'StartButton.position',
-  'NextButton.position', 'ResumeButton.position', 'PauseUI.m_bIsPaused', 'Character.position',
+  'NextButton.position', 'RetryButton.position', 'ResumeButton.position', 'PauseUI.m_bIsPaused',
+  'Character.position',
 ].join(',');
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 const kUserAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like ' +
                    'Gecko) Chrome/124.0 Mobile Safari/537.36';
-// Bounds against a hang, not timings: a software rasteriser on a shared machine may draw ten frames
-// a second, and the run's fixed step (--fixed-step) then plays it in slow motion.
+// Bounds against a hang, not timings: a software rasteriser on a shared machine may draw a few
+// frames a second, and the run's fixed step (--fixed-step) then plays it in slow motion (on the
+// real clock, the engine's frames are at most 0.1 s, so the game runs slower too).
 const kLoadMs = 60000, kStepMs = 300000;
 const kFont = 'fonts/wqy-microhei.ttc';
 
@@ -189,8 +197,10 @@ async function main() {
     game = new Game(page, problems);
     // A fixed step per frame, the physics step: the run is the same however fast this machine
     // draws, and every frame has its step (the game reads a press in the physics step, so at
-    // 60 steps a second a touch that begins in a frame without one would be missed).
-    const gameArgs = ['--fixed-step', '--fps', '50', '--trace', kTrace, '--watch', kWatch];
+    // 60 steps a second a touch that begins in a frame without one would be missed). Or the
+    // page's own clock, as a player's.
+    const gameArgs = [...(realClock ? [] : ['--fixed-step', '--fps', '50']), '--trace', kTrace,
+                      '--watch', kWatch];
     const url = base + '?' + gameArgs.map((a) => 'arg=' + encodeURIComponent(a)).join('&');
 
     // 1. A fresh profile: the first visit.
@@ -274,6 +284,9 @@ async function main() {
     await game.load(url);
     await checkSafeArea(page, cdp);
 
+    // 6. A phone four times slower (Chromium's CPU throttling): level 1 is still won.
+    if (realClock) await playThrottled(browser, url, problems, consoleLines);
+
     if (problems.length) throw new Failure(problems.join('\n'));
     if (frameRates) await measureFrameRates(browser, base, problems);
     console.log(`browser test passed; screenshots in ${outDir}`);
@@ -313,13 +326,19 @@ async function playLevel1(game, outDir) {
   const page = game.page;
   await game.tap(game.position('StartButton'));
   await game.until('the run to be ready for a touch', () => game.field('GameManager', 'gp') === 'Start');
-  // Hold and drag sideways, back and forth, as a player steers.
+  // Hold and drag sideways, left and back right past the start and back, as a player steers: on
+  // the fixed step, two frames at each of eight points; on the real clock, a path in time (80 CSS
+  // pixels either way over 0.8 s), whatever the frame rate.
   const c = game.css([game.screen.width / 2, game.screen.height * 0.3]);
   await page.touchscreen.touchStart(c[0], c[1]);
   await game.until('the run to start', () => game.field('GameManager', 'gp') === 'Play');
-  for (const dx of [-40, -80, -40, 0, 40, 80, 40, 0]) {
-    await page.touchscreen.touchMove(c[0] + dx, c[1]);
-    await game.frames(2);
+  if (realClock) {
+    await game.drag(c, 0.8, (t) => -80 * Math.sin(2 * Math.PI * t));
+  } else {
+    for (const dx of [-40, -80, -40, 0, 40, 80, 40, 0]) {
+      await page.touchscreen.touchMove(c[0] + dx, c[1]);
+      await game.frames(2);
+    }
   }
   await page.touchscreen.touchEnd();
   await game.frames(5);
@@ -358,7 +377,9 @@ async function playLevel1(game, outDir) {
   await game.until('the first wall line', () =>
     game.field('Scene/Level1/Walls/Zone1', 'm_bIsActive') === false);
   await game.screenshot(path.join(outDir, '3-run.png'));
-  const next = await game.until('the result of level 1', () => game.position('NextButton'));
+  const next = await game.until('the result of level 1', () =>
+    game.position('NextButton') || game.position('RetryButton') && 'lost');
+  if (next === 'lost') throw new Failure('level 1 was lost');
   const money = game.field('Canvas/HUD/MoneyBar/CoinText', 'text');
   if (!(Number(money) > 0)) throw new Failure(`no money after the win (the counter reads ${money})`);
   await game.frames(30);
@@ -417,6 +438,34 @@ async function checkSafeArea(page, cdp) {
   await page.screenshot({ path: path.join(outDir, '7-notch.png') });
   await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
   console.log('safe area: the canvas keeps out of a 47 px notch and a 34 px home bar');
+}
+
+/// Level 1 from a fresh profile, the page's CPU four times slower.
+async function playThrottled(browser, url, problems, consoleLines) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  watchForProblems(page, consoleLines, problems);
+  await page.emulate({ viewport: { ...kPhone, deviceScaleFactor: 3 }, userAgent: kUserAgent });
+  await page.evaluateOnNewDocument(() => {
+    window.fusewayVibrations = [];
+    navigator.vibrate = (ms) => { window.fusewayVibrations.push(ms); return true; };
+  });
+  await page.emulateCPUThrottling(4);
+  const game = new Game(page, problems);
+  await game.load(url);
+  await game.until('the start screen, throttled', () => game.position('StartButton'));
+  const frames = await page.evaluate(() => new Promise((resolve) => {
+    const times = [];
+    const step = (t) => (times.push(t) < 20 ? requestAnimationFrame(step) : resolve(times));
+    requestAnimationFrame(step);
+  }));
+  const fps = (frames.length - 1) / ((frames[frames.length - 1] - frames[0]) / 1000);
+  const dir = path.join(outDir, 'throttled');
+  fs.mkdirSync(dir, { recursive: true });
+  const money = await playLevel1(game, dir);
+  console.log(`CPU throttled 4x (${fps.toFixed(1)} fps on the start screen): level 1 won, ` +
+              `money ${money}`);
+  await context.close();
 }
 
 /// Frames per second of the autoplayed level, each configuration in a profile of its own, after
@@ -524,6 +573,18 @@ class Game {
       if (this.problems.length) throw new Failure(`waiting for ${what}: ${this.problems[0]}`);
       if (Date.now() > deadline) throw new Failure(`${what} never came`);
       await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  /// Moves the held finger from `start` (CSS pixels) along x = start + dx(t / seconds) for
+  /// `seconds` of real time, a move every 20 ms or so; the last move is at dx(1).
+  async drag(start, seconds, dx) {
+    const t0 = Date.now();
+    for (;;) {
+      const t = Math.min(1, (Date.now() - t0) / 1000 / seconds);
+      await this.page.touchscreen.touchMove(start[0] + dx(t), start[1]);
+      if (t >= 1) return;
+      await new Promise((r) => setTimeout(r, 20));
     }
   }
 
