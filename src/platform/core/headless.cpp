@@ -1,5 +1,6 @@
 #include "platform/core/headless.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
@@ -167,6 +168,11 @@ Status Trace::Watch(const std::string& list) {
     }
   }
   return Status::Ok();
+}
+
+bool Trace::WatchesFieldsOf(const TypeInfo& type) const {
+  return std::any_of(fields_.begin(), fields_.end(),
+                     [&](const FieldWatch& w) { return w.type == &type; });
 }
 
 void Trace::Line(Json line) {

@@ -64,6 +64,12 @@ class Trace final : public EngineModule {
   Status Watch(const std::string& list);
   void FrameEnded(Engine& engine) override;
 
+  /// Whether a `Type.field` watch reads components of exactly this type: modules that prepare
+  /// fields only for a drawn frame prepare them for the trace too.
+  bool WatchesFieldsOf(const TypeInfo& type) const;
+  /// Whether an `Object.position` (or euler, local...) watch reads an object's transform.
+  bool WatchesObjects() const { return !objects_.empty(); }
+
  private:
   struct FieldWatch {
     const TypeInfo* type;  // resolved once: the trace runs every frame

@@ -2,13 +2,16 @@
 //
 // Collection culls each renderer by a bounding sphere against the camera's frustum, groups opaque
 // items by mesh so a backend can draw each group in one instanced call, and sorts blended items
-// back to front. Headless runs (no backend) only keep colour fields in line with materials every
-// frame, which traces and game code read; the draw list is made when someone asks for it.
+// back to front. Headless runs (no backend) prepare nothing for a frame nobody sees: the colour
+// fields follow their materials every frame only while a trace watches them, and otherwise when
+// someone asks (SyncFields, lastFrame); the draw list is made when someone asks for it.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
 #include "platform/render/render.h"
+
+#include "platform/core/headless.h"
 
 namespace fw {
 
@@ -40,6 +43,26 @@ bool Material::HasProperty(std::string_view property) const {
   return std::any_of(colors_.begin(), colors_.end(),
                      [&](const auto& p) { return p.first == property; });
 }
+
+namespace {
+
+float MaxScale(const Matrix4x4& m) {
+  const auto len = [&](size_t c) {
+    return Vector3(m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude();
+  };
+  return std::max({len(0), len(1), len(2)});
+}
+
+/// The ball around a mesh drawn with `model`; none at zero scale.
+std::optional<Ball> BallOf(const Mesh& mesh, const Matrix4x4& model) {
+  const float scale = MaxScale(model);
+  if (scale <= 0) return std::nullopt;
+  const Vector3 localCentre = (mesh.boundsMin() + mesh.boundsMax()) * 0.5f;
+  return Ball{model.MultiplyPoint(localCentre),
+              (mesh.boundsMax() - mesh.boundsMin()).magnitude() * 0.5f * scale};
+}
+
+}  // namespace
 
 // ---- mesh renderer
 
@@ -102,6 +125,12 @@ void MeshRenderer::SyncFields() {
   synced_ = {color, emission, transparent, unlit};
 }
 
+std::optional<Ball> MeshRenderer::WorldBall() const {
+  const auto& m = mesh.mesh;
+  if (!m || !m->valid()) return std::nullopt;
+  return BallOf(*m, transform().localToWorldMatrix());
+}
+
 // ---- camera
 
 Camera* Camera::main(const Engine& engine) {
@@ -152,6 +181,27 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   return {vp.x * static_cast<float>(s.width), vp.y * static_cast<float>(s.height), vp.z};
 }
 
+ViewFrustum Camera::frustum() const {
+  ViewFrustum fr;
+  fr.view = worldToCameraMatrix();
+  fr.ty = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+  fr.tx = fr.ty * aspect();
+  fr.sx = std::sqrt(1 + fr.tx * fr.tx);
+  fr.sy = std::sqrt(1 + fr.ty * fr.ty);
+  fr.n = nearClipPlane;
+  fr.f = farClipPlane;
+  return fr;
+}
+
+bool ViewFrustum::Sees(Vector3 centre, float radius) const {
+  const Vector3 v = view.MultiplyPoint(centre);
+  if (v.z + radius < n || v.z - radius > f) return false;
+  if (std::fabs(v.x) > v.z * tx + radius * sx) return false;
+  if (std::fabs(v.y) > v.z * ty + radius * sy) return false;
+  if (v.magnitude() - radius > fogEnd) return false;
+  return true;
+}
+
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
   const float f = 1.0f / std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
   const float z = viewport.z;
@@ -160,17 +210,6 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
 }
 
 // ---- burst
-
-namespace {
-
-float MaxScale(const Matrix4x4& m) {
-  const auto len = [&](size_t c) {
-    return Vector3(m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude();
-  };
-  return std::max({len(0), len(1), len(2)});
-}
-
-}  // namespace
 
 void Burst::Reflect(TypeBuilder<Burst>& t) {
   t.Field("count", &Burst::count)
@@ -238,24 +277,9 @@ Color Burst::ColorAt(float age) const {
 
 namespace {
 
-struct Frustum {
-  Matrix4x4 view;
-  float tx = 1, ty = 1, sx = 1, sy = 1, n = 0.3f, f = 500;
-  /// Past this distance from the camera everything is the fog's colour, which is the horizon's.
-  float fogEnd = 1e30f;
-  bool Sees(Vector3 centre, float radius) const {
-    const Vector3 v = view.MultiplyPoint(centre);
-    if (v.z + radius < n || v.z - radius > f) return false;
-    if (std::fabs(v.x) > v.z * tx + radius * sx) return false;
-    if (std::fabs(v.y) > v.z * ty + radius * sy) return false;
-    if (v.magnitude() - radius > fogEnd) return false;
-    return true;
-  }
-};
-
 /// Where the frame is seen from: the frustum items are culled by and the way depth is measured.
 struct Viewpoint {
-  Frustum frustum;
+  ViewFrustum frustum;
   Vector3 forward = Vector3::forward();
 };
 
@@ -286,18 +310,12 @@ Viewpoint ReadCamera(const Camera* cam, FrameView& out) {
   out.hasCamera = cam != nullptr;
   Viewpoint at;
   if (!cam) return at;
-  Frustum& fr = at.frustum;
-  out.view = cam->worldToCameraMatrix();
+  ViewFrustum& fr = at.frustum;
+  fr = cam->frustum();
+  out.view = fr.view;
   out.projection = cam->projectionMatrix();
   out.cameraPosition = cam->transform().position();
   at.forward = cam->transform().forward();
-  fr.view = out.view;
-  fr.ty = std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
-  fr.tx = fr.ty * cam->aspect();
-  fr.sx = std::sqrt(1 + fr.tx * fr.tx);
-  fr.sy = std::sqrt(1 + fr.ty * fr.ty);
-  fr.n = cam->nearClipPlane;
-  fr.f = cam->farClipPlane;
   // Fogged away entirely only where fog and sky meet in one colour.
   if (out.look.fogEnd > out.look.fogStart && out.look.fogColor == out.look.skyHorizon)
     fr.fogEnd = out.look.fogEnd;
@@ -323,11 +341,10 @@ void CollectRenderers(Engine& engine, const Viewpoint& at, FrameView& out) {
     if (!out.hasCamera || !mesh || !mesh->valid()) continue;
     DrawItem item;
     item.model = r->transform().localToWorldMatrix();
-    const Vector3 localCentre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
-    const Vector3 centre = item.model.MultiplyPoint(localCentre);
-    const float scale = MaxScale(item.model);
-    if (scale <= 0) continue;  // scaled to nothing: neither the mesh nor its shadow
-    const float radius = (mesh->boundsMax() - mesh->boundsMin()).magnitude() * 0.5f * scale;
+    const std::optional<Ball> ball = BallOf(*mesh, item.model);
+    if (!ball) continue;  // scaled to nothing: neither the mesh nor its shadow
+    const Vector3 centre = ball->centre;
+    const float radius = ball->radius;
     if (r->blobShadow) AddBlobShadow(*r, *mesh, centre, out);
     if (!at.frustum.Sees(centre, radius)) continue;
     const Material& m = *r->sharedMaterial();
@@ -379,14 +396,19 @@ void SortForDrawing(FrameView& out) {
 
 }  // namespace
 
-void RenderModule::SyncRenderers(Engine& engine) {
+void RenderModule::SyncFields(Engine& engine) {
   for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
     if (r->isActiveAndEnabled()) r->SyncFields();
 }
 
 void RenderModule::Collect(Engine& engine, FrameView& out) const {
-  SyncRenderers(engine);
+  SyncFields(engine);
   CollectSynced(engine, out);
+}
+
+bool RenderModule::FieldsWatched(Engine& engine) {
+  const Trace* trace = engine.GetModule<Trace>();
+  return trace && trace->WatchesFieldsOf(TypeOf<MeshRenderer>());
 }
 
 void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
@@ -404,11 +426,13 @@ void RenderModule::CollectSynced(Engine& engine, FrameView& out) const {
 
 void RenderModule::Render(Engine& engine) {
   engine_ = &engine;
-  SyncRenderers(engine);
   if (!backend_) {
+    // Nobody sees this frame: the fields follow their materials only for a trace that reads them.
+    if (FieldsWatched(engine)) SyncFields(engine);
     frameStale_ = true;
     return;
   }
+  SyncFields(engine);
   CollectSynced(engine, frame_);
   frameStale_ = false;
   backend_->DrawScene(frame_, engine.screen());
@@ -416,7 +440,7 @@ void RenderModule::Render(Engine& engine) {
 
 const FrameView& RenderModule::lastFrame() {
   if (frameStale_ && engine_) {
-    CollectSynced(*engine_, frame_);
+    Collect(*engine_, frame_);
     frameStale_ = false;
   }
   return frame_;

@@ -115,6 +115,12 @@ struct FieldCodec<MeshSlot> {
   static void Read(MeshSlot& s, const Json& j, ReadContext& c);
 };
 
+/// A ball in world space: how culling sees a drawn thing.
+struct Ball {
+  Vector3 centre;
+  float radius = 0;
+};
+
 // ---- components ---------------------------------------------------------------------------------
 
 class MeshRenderer final : public Component {
@@ -138,8 +144,11 @@ class MeshRenderer final : public Component {
   void SetSharedMaterial(std::shared_ptr<Material> m);
   void SetMesh(std::shared_ptr<const Mesh> m) { mesh.mesh = std::move(m); }
 
-  /// Called by the render module each frame: colour fields follow the drawn material.
+  /// Called by the render module: colour fields follow the drawn material.
   void SyncFields();
+
+  /// The ball around the drawn mesh in world space; none without a valid mesh or at zero scale.
+  std::optional<Ball> WorldBall() const;
 
  private:
   struct Synced {
@@ -150,6 +159,17 @@ class MeshRenderer final : public Component {
   std::shared_ptr<Material> material_;
   bool ownsMaterial_ = false;
   Synced synced_;
+};
+
+/// A camera's view volume at one moment: what lies between its near and far planes inside its
+/// field of view, and (when the fog meets the sky in one colour) no further than the fog's end.
+struct ViewFrustum {
+  Matrix4x4 view;
+  float tx = 1, ty = 1, sx = 1, sy = 1, n = 0.3f, f = 500;
+  /// Past this distance from the camera everything is the fog's colour, which is the horizon's.
+  float fogEnd = 1e30f;
+  /// Whether any part of the ball may be seen (conservative near the corners).
+  bool Sees(Vector3 centre, float radius) const;
 };
 
 /// A perspective camera. The main camera is the first active one tagged "MainCamera", or else the
@@ -179,6 +199,8 @@ class Camera final : public Component {
   Vector3 WorldToScreenPoint(Vector3 world) const;
   /// The world point at viewport (x, y) and distance z in front of the camera.
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+  /// The view volume as the camera stands now, without fog: what a frame draws from it is inside.
+  ViewFrustum frustum() const;
 };
 
 /// The directional light: it shines along its object's forward axis.
@@ -313,8 +335,9 @@ class RenderBackend {
 
 /// Stage 9's scene pass: collects renderers, bursts and shadows through the main camera, and the
 /// modules' debug lines while the engine's debug view is on, and hands them to the backend. Without
-/// a backend (a headless run) nobody sees the frame: only the colour fields follow their materials,
-/// and the frame is collected when lastFrame() asks for it.
+/// a backend (a headless run) nobody sees the frame and nothing is prepared for it: the colour
+/// fields follow their materials every frame only while a trace watches MeshRenderer fields, and
+/// the frame is collected when lastFrame() asks for it.
 class RenderModule final : public EngineModule {
  public:
   void SetBackend(RenderBackend* backend) { backend_ = backend; }
@@ -326,9 +349,13 @@ class RenderModule final : public EngineModule {
 
   /// Brings colour fields in line with materials, then collects without drawing.
   void Collect(Engine& engine, FrameView& out) const;
+  /// Brings every live renderer's colour fields in line with its material now: headless code that
+  /// reads them between drawn frames asks first. A field written since the last sync wins.
+  static void SyncFields(Engine& engine);
 
  private:
-  static void SyncRenderers(Engine& engine);
+  /// Whether a trace reads the renderers' fields, so a headless frame keeps them in line.
+  static bool FieldsWatched(Engine& engine);
   void CollectSynced(Engine& engine, FrameView& out) const;
 
   RenderBackend* backend_ = nullptr;

@@ -457,7 +457,10 @@ const CanvasModule::SpriteSource& CanvasModule::SpriteFile(const std::string& sp
 }
 
 bool CanvasModule::Watched(Engine& engine) const {
-  return painter_ || engine.GetModule<Trace>();
+  if (painter_) return true;
+  // Only a trace that reads where elements stand needs the layout of a frame nobody sees.
+  const Trace* trace = engine.GetModule<Trace>();
+  return trace && (trace->WatchesObjects() || trace->WatchesFieldsOf(TypeOf<RectTransform>()));
 }
 
 void CanvasModule::Render(Engine& engine) {
@@ -465,7 +468,7 @@ void CanvasModule::Render(Engine& engine) {
     BuildDrawList();
     painter_->PaintCanvas(items_, engine_.screen());
   } else if (Watched(engine)) {
-    Layout();  // a trace may read element positions as a drawn frame would place them
+    Layout();  // the trace reads element positions as a drawn frame would place them
   } else {
     layoutStale_ = true;
   }

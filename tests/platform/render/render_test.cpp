@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
+#include "platform/core/headless.h"
 #include "platform/render/render.h"
 #include "support/test_world.h"
 
@@ -85,6 +87,7 @@ TEST_F(RenderWorld, OwnMaterialVersusSharedMaterial) {
   c->SetSharedMaterial(glass);
   glass->SetColor(Material::kEmissionColor, Color(0, 0, 1));
   w.Run(1);
+  RenderModule::SyncFields(w.engine());  // a headless frame leaves the fields to whoever reads
   EXPECT_EQ(b->emission, Color(0, 0, 1));
   EXPECT_EQ(c->emission, Color(0, 0, 1));
   EXPECT_EQ(module->lastFrame().transparent.size(), 2u);
@@ -93,6 +96,7 @@ TEST_F(RenderWorld, OwnMaterialVersusSharedMaterial) {
   // Own instance: b's change leaves c and the shared material alone.
   b->material().SetColor(Color(0, 1, 0));
   w.Run(1);
+  RenderModule::SyncFields(w.engine());
   EXPECT_EQ(b->color, Color(0, 1, 0));
   EXPECT_EQ(c->color, glass->color());
   EXPECT_EQ(glass->color(), Color(0.5f, 0.8f, 1, 0.4f));
@@ -100,6 +104,7 @@ TEST_F(RenderWorld, OwnMaterialVersusSharedMaterial) {
   // A field write (a tween, an override) wins over the material and makes an own instance.
   c->color = Color(1, 1, 0);
   w.Run(1);
+  RenderModule::SyncFields(w.engine());
   EXPECT_EQ(c->sharedMaterial()->color(), Color(1, 1, 0));
   EXPECT_EQ(glass->color(), Color(0.5f, 0.8f, 1, 0.4f));
 }
@@ -117,8 +122,46 @@ TEST_F(RenderWorld, TemplateCopiesLookTheSameAndChangeAlone) {
   EXPECT_EQ(a->mesh.mesh, Mesh::Primitive("Capsule"));
   a->material().SetColor(Color::blue());
   w.Run(1);
+  RenderModule::SyncFields(w.engine());
   EXPECT_EQ(a->color, Color::blue());
   EXPECT_EQ(b->color, Color::red());
+}
+
+// A headless frame prepares nothing nobody reads: the colour fields follow their materials every
+// frame only while a trace watches them, and otherwise when asked.
+TEST_F(RenderWorld, HeadlessFramesKeepFieldsInLineOnlyForATraceThatReadsThem) {
+  struct Case {
+    const char* watch;  // nullptr: no trace at all
+    bool followsEveryFrame;
+  };
+  const Case cases[] = {
+      {nullptr, false}, {"Camera.fieldOfView", false}, {"MeshRenderer.color", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.watch ? c.watch : "no trace");
+    test::TestWorld world;
+    RegisterRenderComponents(world.types());
+    world.engine().AddModule(std::make_unique<RenderModule>());
+    std::ostringstream out;
+    if (c.watch) {
+      auto& trace = static_cast<Trace&>(
+          world.engine().AddModule(std::make_unique<Trace>(world.engine(), out)));
+      ASSERT_TRUE(trace.Watch(c.watch).ok());
+    }
+    world.AddScene("S", R"({"objects": [
+      {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "A", "components": [{"type": "MeshRenderer", "color": [1, 0, 0]}]}]})");
+    ASSERT_TRUE(world.Load("S").ok());
+    auto* a = world.Find("A")->GetComponent<MeshRenderer>();
+    a->material().SetColor(Color::blue());
+    world.Run(1);
+    EXPECT_EQ(a->color, c.followsEveryFrame ? Color::blue() : Color::red());
+    RenderModule::SyncFields(world.engine());
+    EXPECT_EQ(a->color, Color::blue()) << "asked, the fields are in line";
+    a->material().SetColor(Color::green());
+    EXPECT_EQ(world.engine().GetModule<RenderModule>()->lastFrame().opaque.at(0).color,
+              Color::green());
+    EXPECT_EQ(a->color, Color::green()) << "collecting a frame brings them in line too";
+  }
 }
 
 TEST_F(RenderWorld, BadMeshDataNamesTheField) {

@@ -176,15 +176,37 @@ TEST_F(CanvasWorld, HeadlessFramesLayOutOnlyWhenSomethingReadsTheCanvas) {
   Rect("Go").anchoredPosition = {100, 0};
   w.Run(1);
   EXPECT_EQ(w.engine().ScreenCenterOf(*w.Find("Go")), Vector2(640, 960));
+}
 
-  // A trace may watch element positions, so a traced run lays out every frame.
+// A trace that reads where elements stand makes a headless run lay out every frame, as a drawn
+// frame would have placed them; one that reads nothing of the layout leaves it alone.
+struct TraceCase {
+  const char* watch;
+  bool laysOut;
+};
+class TracedCanvas : public CanvasWorld, public testing::WithParamInterface<TraceCase> {};
+
+TEST_P(TracedCanvas, LaysOutEveryFrameOnlyForAWatchOfWhereElementsStand) {
+  Start(1080, 1920);
   std::ostringstream out;
-  w.engine().AddModule(std::make_unique<Trace>(w.engine(), out));
+  auto& trace = static_cast<Trace&>(w.engine().AddModule(std::make_unique<Trace>(w.engine(), out)));
+  ASSERT_TRUE(trace.Watch(GetParam().watch).ok());
   Rect("Go").anchoredPosition = {0, 0};
   w.Run(1);
-  EXPECT_FALSE(canvas->layoutStale());
-  EXPECT_EQ(w.Find("Go")->transform().position(), Vector3(540, 960, 0));
+  EXPECT_EQ(canvas->layoutStale(), !GetParam().laysOut);
+  EXPECT_EQ(w.Find("Go")->transform().position(),
+            GetParam().laysOut ? Vector3(540, 960, 0) : Vector3(540, 860, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Watches, TracedCanvas,
+                         testing::Values(TraceCase{"", false}, TraceCase{"Canvas.sortOrder", false},
+                                         TraceCase{"RectTransform.anchoredPosition", true},
+                                         TraceCase{"Go.position", true}),
+                         [](const testing::TestParamInfo<TraceCase>& p) {
+                           std::string name = *p.param.watch ? p.param.watch : "nothing";
+                           std::erase(name, '.');
+                           return name;
+                         });
 
 TEST_F(CanvasWorld, PointerOverControlAtEdgesAndForHiddenTransparentAndTextElements) {
   Start(1080, 1920);
