@@ -21,6 +21,7 @@ add_library(fuseway_game STATIC
   flow/user_input.cpp
   level/break_glass.cpp
   level/chest_control.cpp
+  level/debris.cpp
   level/level_check.cpp
   level/pipe_control.cpp
   level/road_wall.cpp

@@ -7,6 +7,7 @@
 
 #include "bombs/bomb_look.h"
 #include "data/g.h"
+#include "level/debris.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
 #include "platform/tween/tween.h"
@@ -75,6 +76,11 @@ void FlyBomb::Arrive() {
   }
   if (m_objModle) m_objModle->SetActive(false);
   if (m_objBombFx) m_objBombFx->SetActive(true);
+  Spent();
+}
+
+void FlyBomb::Spent() {
+  if (auto* debris = GetComponent<Debris>()) debris->SetEnabled(true);
 }
 
 void FlyBomb::SetFlyPath(std::vector<fw::Vector3> pathList) {
@@ -113,6 +119,7 @@ void FlyBomb::ChooseNextPoint() {
 
 void FlyBomb::Hide() {
   if (!m_bIsbomb && m_objModle) m_objModle->SetActive(false);
+  Spent();  // the arc has ended
 }
 
 void FlyBomb::SetFeverModle(float scale) {
@@ -139,6 +146,8 @@ fw::Routine FlyBomb::PulseFeverGlow() {
 }
 
 void FlyBomb::Bomb() {
+  // A straight throw that bursts on the way still flies on to its wall; an arc ends here.
+  if (m_bIsFollowPath) Spent();
   m_bIsFollowPath = false;
   m_bIsbomb = true;
   if (m_objModle) m_objModle->SetActive(false);

@@ -1,8 +1,9 @@
 // A thrown bomb. On the road it flies straight at a wall point and, on arrival, knocks one box out
 // of that wall, or in fever mode blows the whole wall zone apart. On the finish stretch it follows
 // its own copy of the throw arc, one point per frame, until its trigger meets the glass or the
-// ground or the points run out. A bomb is started once; a second start is ignored. Spent bombs
-// stay in the scene, their model hidden, until the level is reloaded.
+// ground or the points run out. A bomb is started once; a second start is ignored. A spent bomb
+// (its flight over: arrived, burst on the arc, or at the arc's end) becomes debris: its Debris,
+// off until then, removes it once the camera has left it behind.
 #pragma once
 
 #include <vector>
@@ -61,4 +62,5 @@ class FlyBomb final : public fw::Component {
  private:
   fw::Routine PulseFeverGlow();
   void Arrive();
+  void Spent();
 };

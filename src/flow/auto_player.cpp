@@ -1,5 +1,6 @@
 #include "flow/auto_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "character/character_control.h"
@@ -46,7 +47,34 @@ bool AutoPlayer::Tap(fw::Engine& engine, const std::string& name) {
   return true;
 }
 
-float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) const {
+const fw::GameObject* AutoPlayer::NextBomb(fw::GameObject& character, float beforeZ) {
+  if (bombsOf_.get() != &character) {
+    bombsOf_ = &character;
+    bombs_.clear();
+    passedBombs_ = 0;
+    std::vector<fw::GameObject*> found;
+    if (fw::Transform* root = character.transform().parent())
+      Collect(root->gameObject(), Tag::PickBomb, found);
+    for (fw::GameObject* b : found) bombs_.push_back({*b, b->transform().position().z});
+    std::stable_sort(bombs_.begin(), bombs_.end(),
+                     [](const RoadBomb& a, const RoadBomb& b) { return a.z < b.z; });
+  }
+  const float at = character.transform().position().z;
+  while (passedBombs_ < bombs_.size() && bombs_[passedBombs_].z - at <= 1.0f) ++passedBombs_;
+  // Collected bombs ride on the runner's back and dropped ones lose the tag: neither is ahead.
+  const fw::GameObject* next = nullptr;
+  for (size_t i = passedBombs_; i < bombs_.size() && bombs_[i].z - at < kLookAhead; ++i) {
+    const fw::GameObject* b = bombs_[i].bomb.get();
+    if (!b || !b->activeInHierarchy() || !b->CompareTag(Tag::PickBomb)) continue;
+    const float z = b->transform().position().z;
+    if (z - at > 1.0f && z - at < kLookAhead && z < beforeZ &&
+        (!next || z < next->transform().position().z))
+      next = b;
+  }
+  return next;
+}
+
+float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) {
   const CharacterControl* c = character.GetComponent<CharacterControl>();  // may be null
   const fw::Vector3 at = character.transform().position();
   // The next wall zone still to be passed.
@@ -58,22 +86,12 @@ float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) const {
   }
   const float zoneZ = zone ? zone->transform().position().z : 1e9f;
 
-  // Bombs on the road before that zone, nearest first.
-  std::vector<fw::GameObject*> bombs;
-  if (fw::Transform* root = character.transform().parent())
-    Collect(root->gameObject(), Tag::PickBomb, bombs);
-  // The bomb that would start fever mode is not worth taking just before a wall line: fever
-  // speeds the run up so much that the throw would not land before the runner reaches the wall.
+  // The nearest bomb on the road before that zone. The bomb that would start fever mode is not
+  // worth taking just before a wall line: fever speeds the run up so much that the throw would
+  // not land before the runner reaches the wall.
   const bool nextStartsFever =
       c && !c->m_bIsFeverModle && c->m_iCollectBombCount + 1 == c->m_iFeverMaxBombs;
-  const fw::GameObject* nextBomb = nullptr;
-  for (fw::GameObject* b : bombs) {
-    const fw::Vector3 p = b->transform().position();
-    const float margin = nextStartsFever ? 16.0f : 2.0f;
-    if (p.z - at.z > 1.0f && p.z - at.z < kLookAhead && p.z < zoneZ - margin &&
-        (!nextBomb || p.z < nextBomb->transform().position().z))
-      nextBomb = b;
-  }
+  const fw::GameObject* nextBomb = NextBomb(character, zoneZ - (nextStartsFever ? 16.0f : 2.0f));
 
   if (!zone || !c) return nextBomb ? nextBomb->transform().position().x : 0.0f;
   // A lane it can pass: an open wall, or one its bombs can break (any lane, in fever mode).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core.h"
 
@@ -22,7 +23,9 @@ class AutoPlayer final : public fw::EngineModule {
   void Press(fw::Engine& engine, fw::Vector2 at);
   void Release(fw::Engine& engine);
   bool Tap(fw::Engine& engine, const std::string& name);
-  float TargetX(fw::Engine& engine, fw::GameObject& character) const;
+  float TargetX(fw::Engine& engine, fw::GameObject& character);
+  /// The bombs lying ahead of the runner, nearest first (found once per run).
+  const fw::GameObject* NextBomb(fw::GameObject& character, float beforeZ);
 
   int levels_;
   int wins_ = 0;
@@ -36,4 +39,13 @@ class AutoPlayer final : public fw::EngineModule {
   fw::Ref<fw::GameObject> successPanel_;
   fw::Ref<fw::GameObject> failPanel_;
   bool resultSeen_ = false;
+  // The level's bombs on the road, found once at the character's first steering frame and sorted
+  // by depth; the runner only goes forward, so those it has passed are never looked at again.
+  struct RoadBomb {
+    fw::Ref<fw::GameObject> bomb;
+    float z = 0;
+  };
+  fw::Ref<fw::GameObject> bombsOf_;
+  std::vector<RoadBomb> bombs_;
+  size_t passedBombs_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "flow/prepare.h"
 #include "level/break_glass.h"
 #include "level/chest_control.h"
+#include "level/debris.h"
 #include "level/pipe_control.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
@@ -77,4 +78,5 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<ChestControl>();
   types.Add<PipeControl>();
   types.Add<WorldLabel>();
+  types.Add<Debris>();
 }

@@ -2,6 +2,7 @@
 
 #include "bombs/fly_bomb.h"
 #include "data/g.h"
+#include "level/debris.h"
 #include "level/target_control.h"
 #include "platform/fracture/fracture.h"
 #include "platform/physics/physics.h"
@@ -39,6 +40,8 @@ void BreakGlass::Explosion() {
     for (fw::Collider* c : fracture->gameObject().GetComponents<fw::Collider>())
       c->SetEnabled(false);
     fracture->Initialize();
+    for (const fw::Ref<fw::GameObject>& shard : fracture->shards)
+      if (fw::GameObject* g = shard.get()) g->AddComponent<Debris>();
   }
   const fw::Vector3 centre =
       m_tExplosionPoint ? m_tExplosionPoint->position() : transform().position();

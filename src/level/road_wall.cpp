@@ -3,6 +3,7 @@
 #include <string>
 
 #include "camera/camera_manager.h"
+#include "level/debris.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
@@ -193,5 +194,6 @@ void RoadWall::ActiveExplosion() {
     fw::Rigidbody* body = g.GetComponent<fw::Rigidbody>();
     if (!body) body = &g.AddComponent<fw::Rigidbody>();
     body->mass = 0.2f;
+    if (!g.GetComponent<Debris>()) g.AddComponent<Debris>();  // loose now: gone once passed
   }
 }

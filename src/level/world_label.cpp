@@ -10,10 +10,14 @@ void WorldLabel::Reflect(fw::TypeBuilder<WorldLabel>& t) {
       .Field("farDistance", &WorldLabel::farDistance)
       .Field("minScale", &WorldLabel::minScale)
       .Field("maxScale", &WorldLabel::maxScale)
-      .Field("m_bVisible", &WorldLabel::m_bVisible);
+      .Field("maxApproachSpeed", &WorldLabel::maxApproachSpeed)
+      .Field("m_bVisible", &WorldLabel::m_bVisible)
+      .Field("m_dNextLook", &WorldLabel::m_dNextLook);
 }
 
 void WorldLabel::OnLateFrame() {
+  const double now = engine().time().time;
+  if (now < m_dNextLook) return;
   const fw::Transform* point = anchor.get();
   fw::Camera* camera = fw::Camera::main(engine());
   fw::Canvas* canvas = transform().parent()
@@ -21,7 +25,12 @@ void WorldLabel::OnLateFrame() {
                            : nullptr;
   if (!point || !camera || !canvas) return SetVisible(false);
   const fw::Vector3 screen = camera->WorldToScreenPoint(point->position());
-  if (screen.z < nearDistance || screen.z > farDistance) return SetVisible(false);
+  if (screen.z < nearDistance || screen.z > farDistance) {
+    const float gap = screen.z < nearDistance ? nearDistance - screen.z : screen.z - farDistance;
+    // A millisecond early, for the rounding of positions and of the frames' summed times.
+    if (maxApproachSpeed > 0) m_dNextLook = now + gap / maxApproachSpeed - 1e-3;
+    return SetVisible(false);
+  }
   SetVisible(true);
   const fw::Screen& size = engine().screen();
   const float s = canvas->scaleFactor();

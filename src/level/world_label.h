@@ -6,6 +6,8 @@
 //    screen centre).
 //  - Behind the camera, nearer than nearDistance or farther than farDistance, the element's
 //    graphics are switched off; they come back when the point is in range again.
+//  - Out of range, the label looks again only when the camera could have closed the gap, at
+//    maxApproachSpeed: a road of walls costs per frame what is near the camera, not its length.
 #pragma once
 
 #include "platform/core.h"
@@ -20,7 +22,12 @@ class WorldLabel final : public fw::Component {
   float farDistance = 60;
   float minScale = 0.25f;
   float maxScale = 2;
+  /// The fastest the camera's view distance to a point changes (metres per second), its runs,
+  /// glides and turns included.
+  float maxApproachSpeed = 40;
   bool m_bVisible = true;
+  /// Game time at which an out-of-range label looks again.
+  double m_dNextLook = 0;
 
   static void Reflect(fw::TypeBuilder<WorldLabel>& t);
 

@@ -1,0 +1,74 @@
+// The lifetime of thrown-about pieces: see debris.h. The check is one comparison of the piece's
+// own position with the camera's each frame; only a piece whose object the camera has passed (or
+// that fell below the road) looks at its drawn parts.
+#include "level/debris.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/render/render.h"
+
+void Debris::Reflect(fw::TypeBuilder<Debris>& t) {
+  t.Field("m_fBehindCamera", &Debris::m_fBehindCamera)
+      .Field("m_fBelowRoad", &Debris::m_fBelowRoad)
+      .Field("m_fViewMargin", &Debris::m_fViewMargin)
+      .Field("m_iMaxLive", &Debris::m_iMaxLive);
+}
+
+void Debris::OnFirstFrame() {
+  KeepWithinBound();
+}
+
+void Debris::OnLateFrame() {
+  if (gameObject().destroyPending()) return;
+  const fw::Camera* camera = fw::Camera::main(engine());
+  if (!camera) return;
+  const fw::Vector3 eye = camera->transform().position();
+  const fw::Vector3 at = transform().position();
+  if (at.z > eye.z - m_fBehindCamera && at.y > m_fBelowRoad) return;
+  if (!Passed(eye) || InView(camera->frustum())) return;
+  engine().DestroyAtFrameEnd(gameObject());
+}
+
+bool Debris::InView(const fw::ViewFrustum& view) const {
+  for (const fw::Burst* burst : gameObject().GetComponentsInChildren<fw::Burst>())
+    if (burst->isActiveAndEnabled() && burst->playing) return true;
+  for (const fw::MeshRenderer* r : gameObject().GetComponentsInChildren<fw::MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    if (const std::optional<fw::Ball> ball = r->WorldBall();
+        ball && view.Sees(ball->centre, ball->radius + m_fViewMargin))
+      return true;
+  }
+  return false;
+}
+
+bool Debris::Passed(fw::Vector3 eye) const {
+  const fw::Vector3 at = transform().position();
+  if (at.z > eye.z - m_fBehindCamera && at.y > m_fBelowRoad) return false;
+  for (const fw::MeshRenderer* r : gameObject().GetComponentsInChildren<fw::MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const std::optional<fw::Ball> ball = r->WorldBall();
+    if (!ball) continue;
+    const bool behind = ball->centre.z + ball->radius < eye.z - m_fBehindCamera;
+    const bool below = ball->centre.y + ball->radius < m_fBelowRoad;
+    if (!behind && !below) return false;
+  }
+  return true;
+}
+
+void Debris::KeepWithinBound() {
+  std::vector<Debris*> live = engine().FindObjectsOfType<Debris>();
+  std::erase_if(live, [](const Debris* d) { return !d->Live(); });
+  if (live.size() <= static_cast<size_t>(std::max(m_iMaxLive, 0))) return;
+  size_t excess = live.size() - static_cast<size_t>(std::max(m_iMaxLive, 0));
+  const fw::Camera* camera = fw::Camera::main(engine());
+  const std::optional<fw::ViewFrustum> view =
+      camera ? std::optional(camera->frustum()) : std::nullopt;
+  // Oldest first: the engine lists components in the order they were made.
+  for (Debris* d : live) {
+    if (excess == 0) break;
+    if (d == this || (view && d->InView(*view))) continue;
+    engine().DestroyAtFrameEnd(d->gameObject());
+    --excess;
+  }
+}
