@@ -9,8 +9,10 @@
 // density:10 adds nine more copies of level 1's wall lines and bombs beside the road, beyond the
 // reach of the runner, its look-ahead and the blasts, so the play is the same while the scene holds
 // ten times the walls, labels, triggers and bombs.
+// BM_LiveBodies: the 12 levels in one process and the most dynamic bodies alive at once in each.
 #include <benchmark/benchmark.h>
 
+#include "platform/physics/physics.h"
 #include "play_run.h"
 
 namespace {
@@ -91,6 +93,41 @@ BENCHMARK(BM_PlayFrame)
     ->Iterations(kMeasuredFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The live physics bodies the 12 levels keep: the autoplayer plays them in one process, and after
+// every frame the dynamic bodies alive are counted. "most_bodies" is the largest count in any
+// level, "most_bodies_L<n>" that of level n; "frames" the frames the 12 levels took.
+void BM_LiveBodies(benchmark::State& state) {
+  fw::Log::SetQuiet(true);
+  for (auto _ : state) {
+    PlayRun run("bodies");
+    if (const std::string error = run.Start(); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    const AutoPlayer* player = run.engine().GetModule<AutoPlayer>();
+    std::vector<size_t> most(1, 0);
+    int64_t frames = 0;
+    for (; frames < 60000 && player->wins() + player->losses() < 12; ++frames) {
+      run.engine().RunFrame(PlayRun::kStep);
+      size_t live = 0;
+      for (const fw::Rigidbody* b : run.engine().FindObjectsOfType<fw::Rigidbody>())
+        if (b->isActiveAndEnabled() && !b->isKinematic) ++live;
+      const size_t level = static_cast<size_t>(player->wins() + player->losses());
+      if (most.size() <= level) most.resize(level + 1, 0);
+      most[level] = std::max(most[level], live);
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["won"] = player->wins();
+    state.counters["most_bodies"] =
+        static_cast<double>(*std::max_element(most.begin(), most.end()));
+    for (size_t level = 0; level < most.size() && level < 12; ++level)
+      state.counters["most_bodies_L" + std::to_string(level + 1)] =
+          static_cast<double>(most[level]);
+  }
+  fw::Log::SetQuiet(false);
+}
+BENCHMARK(BM_LiveBodies)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A level reload: the game reloads the play scene for every retry and every next level.
 void BM_ReloadPlayScene(benchmark::State& state) {
