@@ -95,10 +95,7 @@ bool Wear(fw::GameObject& root, looks::Kind kind, int show, bool painted, const 
 
 }  // namespace
 
-void RunnerSkin::Apply() {
-  painted_ = Wear(gameObject(), looks::Kind::Runner, show, painted_, kRunnerParts);
-}
-
-void BombSkin::Apply() {
-  painted_ = Wear(gameObject(), looks::Kind::Bomb, show, painted_, kBombParts);
+void Skin::Apply() {
+  painted_ = Wear(gameObject(), kind_, show, painted_,
+                  kind_ == looks::Kind::Runner ? kRunnerParts : kBombParts);
 }

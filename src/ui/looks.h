@@ -4,8 +4,9 @@
 // "RunnerLookSelected" = the worn index, the same for bombs), so a store saved before the shop
 // existed still loads and simply owns the free looks.
 //
-// RunnerSkin and BombSkin sit on the runner and bomb templates and colour their parts in the worn
-// look at their first frame (and when the shop asks), so a look bought in the shop is worn at once.
+// A Skin (RunnerSkin, BombSkin) sits on the runner and bomb templates and colours their parts in
+// the worn look at its first frame (and when the shop asks), so a look bought in the shop is worn
+// at once.
 #pragma once
 
 #include <array>
@@ -68,33 +69,37 @@ Choice Choose(fw::Engine& engine, Kind kind, int index, int& missing);
 
 }  // namespace looks
 
-/// Colours the runner it sits on in the worn look.
-class RunnerSkin final : public fw::Component {
-  FW_COMPONENT(RunnerSkin)
+/// Colours the object it sits on (a runner or a bomb) in the worn look of its kind, at its first
+/// frame and whenever the shop asks. Scene files name it by kind: RunnerSkin or BombSkin.
+class Skin : public fw::Component {
  public:
   /// -1: the worn look; otherwise that look (the shop's preview of a look not bought yet).
   int show = -1;
-  static void Reflect(fw::TypeBuilder<RunnerSkin>& t) {
-    t.Field("show", &RunnerSkin::show).Op("Apply", &RunnerSkin::Apply);
-  }
   void OnFirstFrame() override { Apply(); }
   void Apply();
 
+ protected:
+  explicit Skin(looks::Kind kind) : kind_(kind) {}
+  template <class T>
+  static void ReflectSkin(fw::TypeBuilder<T>& t) {
+    t.Field("show", &Skin::show).Op("Apply", &Skin::Apply);
+  }
+
  private:
+  looks::Kind kind_;
   bool painted_ = false;
 };
 
-/// Colours the bomb it sits on in the worn look.
-class BombSkin final : public fw::Component {
+class RunnerSkin final : public Skin {
+  FW_COMPONENT(RunnerSkin)
+ public:
+  RunnerSkin() : Skin(looks::Kind::Runner) {}
+  static void Reflect(fw::TypeBuilder<RunnerSkin>& t) { ReflectSkin(t); }
+};
+
+class BombSkin final : public Skin {
   FW_COMPONENT(BombSkin)
  public:
-  int show = -1;
-  static void Reflect(fw::TypeBuilder<BombSkin>& t) {
-    t.Field("show", &BombSkin::show).Op("Apply", &BombSkin::Apply);
-  }
-  void OnFirstFrame() override { Apply(); }
-  void Apply();
-
- private:
-  bool painted_ = false;
+  BombSkin() : Skin(looks::Kind::Bomb) {}
+  static void Reflect(fw::TypeBuilder<BombSkin>& t) { ReflectSkin(t); }
 };
