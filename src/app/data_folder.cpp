@@ -74,8 +74,6 @@ Result<DataFolder> DataFolder::Choose(const Options& options) {
                            std::filesystem::temp_directory_path().string());
     out.dir_ = pattern;
     out.temporary_ = true;
-    Log::Info("data: headless run without --data-dir: the store is kept in " + pattern +
-              ", removed at exit");
     return out;
   }
   const std::unique_ptr<char, decltype(&SDL_free)> path(SDL_GetPrefPath("Fuseway", "Fuseway"),

@@ -22,6 +22,8 @@ class DataFolder {
   DataFolder& operator=(DataFolder&&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
+  /// Made for this run alone and removed when it ends.
+  bool temporary() const { return temporary_; }
 
  private:
   DataFolder() = default;

@@ -208,6 +208,16 @@ Step OpenDataFolder(Run& run) {
     run.logFile = std::move(log).value();
   else
     Log::Error(log.message());
+  // Nothing else of a headless run shows unless asked: say where its account is.
+  if (run.options.headless) {
+    if (run.data->temporary())
+      Log::Notice(
+          "data: headless run without --data-dir: the store and the log (fuseway.log) are "
+          "kept in " +
+          dataDir.string() + ", removed at exit (--data-dir DIR keeps them)");
+    else
+      Log::Notice("log: " + (dataDir / "fuseway.log").string());
+  }
   return std::nullopt;
 }
 
@@ -430,7 +440,8 @@ int Main(int argc, char** argv) {
     return app::CheckMain(argc, argv, DefaultAssets(argv[0]));
   Run run;
   if (auto code = app::ParseOptions(argc, argv, run.options)) return *code;
-  Log::SetVerbose(run.options.verbose);
+  Log::SetTerminalLevel(run.options.terminalLog.value_or(
+      run.options.verbose ? fw::LogLevel::Info : fw::LogLevel::Notice));
   if (Step stop = OpenDataFolder(run)) return *stop;
   run.settings.assetsDir = run.options.assetsDir.empty()
                                ? DefaultAssets(argv[0])

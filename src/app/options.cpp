@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 // g++ 12 with the sanitizers on says the std::function of a regex automaton state "may be used
 // uninitialized" where a state is moved (-Wmaybe-uninitialized): the move copies it only from a
 // state that holds one, which the compiler cannot follow. A false positive inside the standard
@@ -23,7 +24,17 @@ namespace fw::app {
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Fuseway: a runner game, and the engine under it."};
   cli.set_version_flag("--version", FUSEWAY_VERSION, "Print the version and exit");
-  cli.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only problems");
+  cli.add_flag("--verbose", o.verbose,
+               "Show every log line on the terminal but debug lines (--log-level info)");
+  const std::map<std::string, LogLevel> levels{{"debug", LogLevel::Debug},
+                                               {"info", LogLevel::Info},
+                                               {"notice", LogLevel::Notice},
+                                               {"warning", LogLevel::Warning},
+                                               {"error", LogLevel::Error}};
+  cli.add_option("--log-level", o.terminalLog,
+                 "Lowest level of the lines the terminal shows: debug, info, notice (the "
+                 "default: results and problems), warning or error")
+      ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case));
   cli.add_flag("--headless", o.headless, "Run without a window, audio or GL");
   cli.add_option("--data-dir", o.dataDir, "Folder of the preference store and the log");
   cli.add_option("--assets", o.assetsDir, "Folder of scenes and resources");

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/log.h"
+
 namespace fw::app {
 
 struct Options {
@@ -30,7 +32,8 @@ struct Options {
   std::optional<float> renderScale;  // the scene's resolution; none: chosen to hold the frame rate
   bool dev = false;                  // developer mode: the play screen's test controls
   bool watchAssets = false;          // a window reloads the level when a file under assets/ changes
-  bool verbose = false;              // every log line on the terminal, not only warnings and errors
+  bool verbose = false;              // every log line but debug lines on the terminal
+  std::optional<LogLevel> terminalLog;  // --log-level: the lowest level the terminal shows
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (2 for bad arguments,

@@ -176,6 +176,6 @@ void FlyBomb::Explosion() {
 
 void FlyBomb::OnTriggerEnter(fw::Collider& other) {
   const std::string& tag = other.gameObject().tag;
-  fw::Log::Info("FlyBomb: touched " + tag);
+  fw::Log::Debug("FlyBomb: touched " + tag);
   if (tag == Tag::Glass || tag == Tag::Ground) Bomb();
 }

@@ -68,7 +68,7 @@ void CharacterControl::UpdateParabolaPath(bool isInit) {
 }
 
 void CharacterControl::ThrowPointMove(float valueX, float valueZ) {
-  fw::Log::Info("ThrowPointMove ");
+  fw::Log::Debug("ThrowPointMove ");
   if (!m_tThrowTargetPoint) return;
   fw::Vector3 local = m_tThrowTargetPoint->localPosition() +
                       fw::Vector3(m_fThrowMoveSpeedX * valueX, 0, m_fThrowMoveSpeedZ * valueZ);

@@ -80,5 +80,5 @@ void G::DebugArray(const Seq& arr, std::string_view arrName) {
     text += ' ';
   }
   text += "]";
-  fw::Log::Info(text);
+  fw::Log::Debug(text);
 }

@@ -155,8 +155,8 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     if (!resultSeen_) {
       resultSeen_ = true;
       (won ? wins_ : losses_) += 1;
-      fw::Log::Info(std::string("autoplay: level ") + std::to_string(gm->curLevel) +
-                    (won ? " won" : " lost"));
+      fw::Log::Notice(std::string("autoplay: level ") + std::to_string(gm->curLevel) +
+                      (won ? " won" : " lost"));
       if (levels_ > 0 && wins_ + losses_ >= levels_) engine.RequestQuit();
     }
     Tap(engine, won ? "NextButton" : "RetryButton");

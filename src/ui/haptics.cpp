@@ -42,5 +42,5 @@ void Haptics::InitVibratorAndroid() {
   HapticFeedbackLight = static_cast<int>(fw::HapticPulse::Light);
   HapticFeedbackMedium = static_cast<int>(fw::HapticPulse::Medium);
   HapticFeedbackHeavy = static_cast<int>(fw::HapticPulse::Heavy);
-  fw::Log::Info("Haptics::InitVibratorAndroid!");
+  fw::Log::Debug("Haptics::InitVibratorAndroid!");
 }

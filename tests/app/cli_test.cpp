@@ -183,31 +183,57 @@ TEST(Cli, VersionHelpAndUsageComeFromTheOptionParser) {
                              "--frames",       "--fps",      "--seed",       "--input",
                              "--touch",        "--autoplay", "--levels",     "--trace",
                              "--watch",        "--size",     "--screenshot", "--screenshot-frame",
-                             "--render-scale", "--verbose",  "--version",    "--help"}) {
+                             "--render-scale", "--verbose",  "--log-level",  "--version",
+                             "--help"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.out.find(option), std::string::npos) << help.out;
     EXPECT_NE(bad.err.find(option), std::string::npos) << "the usage lists every option";
   }
 }
 
-TEST(Cli, TheTerminalShowsProblemsOnlyUnlessVerboseAndTheLogFileKeepsEveryLine) {
+TEST(Cli, TheTerminalShowsResultsAndProblemsUnlessAskedAndTheLogFileKeepsEveryLine) {
+  // 200 autoplayed frames: the boot scene's login lines (info) and the first flying bombs'
+  // contacts (debug) are logged by then.
   struct Case {
     const char* args;
     bool infoOnTerminal;
+    bool debugOnTerminal;
   };
-  for (const Case c : {Case{"", false}, Case{"--verbose", true}}) {
+  for (const Case c : {Case{"", false, false}, Case{"--verbose", true, false},
+                       Case{"--log-level info", true, false}, Case{"--log-level debug", true, true},
+                       Case{"--verbose --log-level warning", false, false}}) {
     SCOPED_TRACE(c.args);
     const std::string data = testing::TempDir() + "cli-quiet-" + std::to_string(::getpid());
     std::filesystem::remove_all(data);
-    const Outcome r = Fuseway(std::string("--frames 20 ") + c.args, data);
+    const Outcome r = Fuseway(std::string("--frames 200 ") + c.args, data);
     ASSERT_EQ(r.code, 0) << r.err;
-    // The boot scene's own line, with its text unchanged.
+    // The lines' own texts, unchanged.
     EXPECT_EQ(r.err.find("Saving first login time:") != std::string::npos, c.infoOnTerminal)
         << r.err;
-    EXPECT_NE(Slurp(data + "/fuseway.log").find("Saving first login time:"), std::string::npos);
+    EXPECT_EQ(r.err.find("FlyBomb: touched") != std::string::npos, c.debugOnTerminal) << r.err;
+    const std::string log = Slurp(data + "/fuseway.log");
+    EXPECT_NE(log.find("Saving first login time:"), std::string::npos);
+    EXPECT_NE(log.find("FlyBomb: touched"), std::string::npos);
+    // A headless run says where its log is, unless only warnings were asked for.
+    EXPECT_EQ(r.err.find("log: " + data + "/fuseway.log") != std::string::npos,
+              std::string_view(c.args).find("warning") == std::string_view::npos)
+        << r.err;
   }
   const Outcome bad = Fuseway("--assets " + kFixtures + " --scene Missing --frames 5");
   EXPECT_NE(bad.err.find("no file"), std::string::npos) << "errors still reach the terminal";
+  EXPECT_EQ(Fuseway("--log-level loud --frames 1").code, 2);
+}
+
+// What ./scripts/play shows without a display: one line per level played, and where the log went.
+TEST(Cli, AHeadlessRunPrintsEachLevelResultAndWhereItsLogIs) {
+  const Outcome r = fw::test::RunFuseway("--headless --levels 1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("autoplay: level 1 won"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the store and the log (fuseway.log) are kept in "), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("ThrowPointMove"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("FlyBomb: touched"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Haptics::"), std::string::npos) << r.err;
 }
 
 // A window stepping by a fixed 1/fps (as the browser test plays) runs its frames and exits 0; only

@@ -11,7 +11,7 @@ struct Sinks {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool quiet = false;
-  bool verbose = false;
+  LogLevel terminal = LogLevel::Notice;
 };
 
 Sinks& State() {
@@ -23,7 +23,7 @@ Sinks& State() {
 
 void Log::Write(LogLevel level, std::string_view line) {
   Sinks& s = State();
-  if (!s.quiet && (s.verbose || level != LogLevel::Info)) {
+  if (!s.quiet && level >= s.terminal) {
     const char* prefix =
         level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
@@ -85,8 +85,8 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
-void Log::SetVerbose(bool verbose) {
-  State().verbose = verbose;
+void Log::SetTerminalLevel(LogLevel lowest) {
+  State().terminal = lowest;
 }
 
 }  // namespace fw
