@@ -22,9 +22,10 @@ void PrepareOffscreenGl() {
   // Mesa's shader cache writes from a thread of its own, which the leak checker's stop-the-world
   // at exit can catch half made: the checker then crashes and a passing test fails.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-  for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                          "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL.so.1",
-                          "libEGL_mesa.so.0", "libGLESv2.so.2", "libgbm.so.1", "libglapi.so.0"})
+  for (const char* lib :
+       {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so", "libEGL.so.1", "libEGL_mesa.so.0",
+        "libGLESv2.so.2", "libgbm.so.1", "libglapi.so.0", "libGLX_mesa.so.0"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
 

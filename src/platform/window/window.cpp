@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/window/window_manager.h"
 
 namespace fw {
 
@@ -86,8 +87,34 @@ void Window::SetIcon(const std::vector<uint8_t>& rgba, int size) {
   SDL_FreeSurface(icon);
 }
 
+bool Window::fullscreen() const {
+  return coverFrom_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void Window::ToggleFullscreen() {
+  if (coverFrom_) {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, coverFrom_->width, coverFrom_->height);
+    SDL_SetWindowPosition(window_, coverFrom_->x, coverFrom_->y);
+    coverFrom_.reset();
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full && !WindowManagerRuns(window_)) {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) {
+      Log::Warning(std::string("window: fullscreen cannot be toggled: ") + SDL_GetError());
+      return;
+    }
+    Rect from;
+    SDL_GetWindowPosition(window_, &from.x, &from.y);
+    SDL_GetWindowSize(window_, &from.width, &from.height);
+    coverFrom_ = from;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    return;
+  }
   if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     Log::Warning(std::string("window: fullscreen cannot be toggled: ") + SDL_GetError());
 }

@@ -2,10 +2,14 @@
 // The drawable size (pixels, not window points) is the screen the game reads. Vsync is asked for;
 // where the driver refuses it (the offscreen driver, some X servers) FrameDone caps the loop at the
 // target rate instead, so a window never spins a core at thousands of frames per second.
+// Fullscreen is the desktop's own mode, asked of the window manager; an X display without one
+// (a bare X server, Xvfb) would grant nothing while SDL took the window for display-sized, so
+// there the window covers the display itself, borderless, and goes back to its place after.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,13 +47,20 @@ class Window {
   void SetIcon(const std::vector<uint8_t>& rgba, int size);
   /// Between a window and desktop fullscreen (the desktop's own mode, no mode switch).
   void ToggleFullscreen();
+  bool fullscreen() const;
   /// Shows the frame; waits out the rest of the frame when there is no vsync.
   void FrameDone();
   SDL_Window* handle() const { return window_; }
 
  private:
   Window() = default;
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
   SDL_Window* window_ = nullptr;
+  /// Where the window stood before it covered the display itself (no window manager); empty while
+  /// it does not.
+  std::optional<Rect> coverFrom_;
   void* context_ = nullptr;
   bool vsync_ = false;
   double frameCap_ = 60.0;
