@@ -99,6 +99,17 @@ void CharacterControl::ImpactWall() {
   StartRoutine(ShowResultAfter(2.0f));
 }
 
+void CharacterControl::StandClearOf(float faceZ) {
+  // The body's front: its capsule's centre plus its radius, along the run (+z).
+  const auto* capsule = GetComponent<fw::CapsuleCollider>();
+  if (!capsule) return;
+  const fw::Vector3 scale = transform().lossyScale();
+  const fw::Vector3 at = transform().position();
+  const float front = at.z + capsule->center.z * scale.z + capsule->radius * scale.z;
+  if (front <= faceZ) return;
+  transform().SetPosition({at.x, at.y, at.z - (front - faceZ)});
+}
+
 fw::Routine CharacterControl::ShowResultAfter(float seconds) {
   co_await fw::WaitForSeconds(seconds);
   ShowResult();

@@ -129,6 +129,9 @@ class CharacterControl final : public fw::Component {
 
   // Contacts and the ends of a run.
   void ImpactWall();
+  /// Puts the body back so its front is at `faceZ` (the boxes' front) when the step that brought
+  /// it to a wall carried it past that face: it falls in front of the boxes, not inside them.
+  void StandClearOf(float faceZ);
   void AddSpeed(int value);
   void ShowWin();
   void OnTriggerEnter(fw::Collider& other) override;

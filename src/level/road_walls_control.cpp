@@ -61,6 +61,10 @@ void RoadWallsControl::OnTriggerEnter(fw::Collider& other) {
       m_bIsActive = false;
     } else if (auto* character = g.GetComponent<CharacterControl>()) {
       character->ImpactWall();
+      // The zone's volume spans the boxes' depth: its near face is the boxes' front.
+      if (const auto* volume = GetComponent<fw::BoxCollider>())
+        character->StandClearOf(transform().TransformPoint(volume->center).z -
+                                volume->size.z * 0.5f * transform().lossyScale().z);
     }
   }
 }

@@ -93,6 +93,26 @@ TEST_F(Runner, WithoutBombsItRunsIntoTheWallAndLosesTwoSecondsLater) {
   EXPECT_NEAR(Z(), z, 1e-4f) << "nothing moves a dead runner";
 }
 
+// The contact comes in the step that carried the runner up to the wall, most of a step past the
+// boxes' front (the zone's volume spans their depth, 1.2): it stops with its body's front (the
+// capsule's radius, 0.4) at that face instead, so it falls in front of the boxes, not into them.
+// Zones at depths a fraction of a step apart meet the runner at different points of its step.
+class RunnerAtAWall : public Runner, public testing::WithParamInterface<float> {};
+
+TEST_P(RunnerAtAWall, DiesInFrontOfTheBoxesNotInsideThem) {
+  const float zoneZ = GetParam();
+  PlaceZone(zoneZ, 2);
+  StartRun();
+  RunUntil([&] { return character->m_bIsDie; });
+  ASSERT_TRUE(character->m_bIsDie);
+  const float face = zoneZ - 0.6f;
+  EXPECT_NEAR(Z() + 0.4f, face, 1e-3f);
+  w.Run(30);
+  EXPECT_NEAR(Z() + 0.4f, face, 1e-3f) << "and stays there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RunnerAtAWall, testing::Values(12.0f, 12.07f, 12.13f));
+
 TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
   for (int i = 0; i < 3; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});
   RoadWallsControl& zone = PlaceZone(22, 2);
