@@ -4,6 +4,7 @@ add_library(fuseway_game STATIC
   bombs/fever_control.cpp
   bombs/fly_bomb.cpp
   bombs/pick_bomb.cpp
+  bombs/stack_see_through.cpp
   camera/camera_manager.cpp
   camera/fixed_follow_camera.cpp
   character/animation_event.cpp

@@ -77,9 +77,11 @@ class BombsCollectControl final : public fw::Component {
   void UpdateBombsScale(float scale);
   void AcitveFeverBombs(bool active);
 
+  /// How many bombs have a slot (and are drawn).
+  [[nodiscard]] int ShownCount() const { return fw::Mathf::Min(m_iCurrentCount, m_iShowCount); }
+
  private:
   [[nodiscard]] float CurrentScale() const { return m_bIsFever ? m_fFeverScale : m_fNomralScale; }
-  [[nodiscard]] int ShownCount() const { return fw::Mathf::Min(m_iCurrentCount, m_iShowCount); }
   fw::Transform* BombAt(int index) const;
 
   fw::Routine UpdateAddBombsY();

@@ -4,6 +4,7 @@
 #include "bombs/fever_control.h"
 #include "bombs/fly_bomb.h"
 #include "bombs/pick_bomb.h"
+#include "bombs/stack_see_through.h"
 #include "camera/camera_manager.h"
 #include "camera/fixed_follow_camera.h"
 #include "character/animation_event.h"
@@ -43,6 +44,7 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<AnimationEvent>();
   types.Add<PickBomb>();
   types.Add<BombsCollectControl>();
+  types.Add<StackSeeThrough>();
   types.Add<FeverControl>();
   types.Add<PlayUI>();
   types.Add<FlyCoin>();

@@ -72,7 +72,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
       .Field("emission", &MeshRenderer::emission)
       .Field("transparent", &MeshRenderer::transparent)
       .Field("unlit", &MeshRenderer::unlit)
-      .Field("blobShadow", &MeshRenderer::blobShadow);
+      .Field("blobShadow", &MeshRenderer::blobShadow)
+      .Field("opacity", &MeshRenderer::opacity);
 }
 
 const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
@@ -286,6 +287,7 @@ struct Viewpoint {
 void ClearFrame(FrameView& out) {
   out.opaque.clear();
   out.transparent.clear();
+  out.seeThrough.clear();
   out.shadows.clear();
   out.lines.clear();
   out.keepAlive.clear();
@@ -345,6 +347,7 @@ void CollectRenderers(Engine& engine, const Viewpoint& at, FrameView& out) {
     if (!ball) continue;  // scaled to nothing: neither the mesh nor its shadow
     const Vector3 centre = ball->centre;
     const float radius = ball->radius;
+    if (r->opacity <= 0.0f) continue;  // hidden, shadow and all
     if (r->blobShadow) AddBlobShadow(*r, *mesh, centre, out);
     if (!at.frustum.Sees(centre, radius)) continue;
     const Material& m = *r->sharedMaterial();
@@ -354,7 +357,12 @@ void CollectRenderers(Engine& engine, const Viewpoint& at, FrameView& out) {
     item.unlit = m.unlit;
     item.depth = Vector3::Dot(centre - out.cameraPosition, at.forward);
     if (item.color.a <= 0.0f && !m.blended()) continue;
-    (m.blended() ? out.transparent : out.opaque).push_back(item);
+    if (r->opacity < 1.0f) {
+      item.color.a *= r->opacity;
+      out.seeThrough.push_back(item);
+    } else {
+      (m.blended() ? out.transparent : out.opaque).push_back(item);
+    }
     out.keepAlive.push_back(mesh);
   }
 }
@@ -392,6 +400,9 @@ void SortForDrawing(FrameView& out) {
   });
   std::stable_sort(out.transparent.begin(), out.transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  // Depth decides which surface shows, so only the runs of one mesh matter.
+  std::stable_sort(out.seeThrough.begin(), out.seeThrough.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
 }
 
 }  // namespace

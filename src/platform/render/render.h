@@ -13,7 +13,7 @@
 //
 // In scenes:
 //   {"type": "MeshRenderer", "mesh": "Cube", "color": [1, 0.5, 0], "emission": "#000000",
-//    "transparent": false, "blobShadow": true}
+//    "transparent": false, "blobShadow": true, "opacity": 1}
 //   {"type": "MeshRenderer", "mesh": {"vertices": [[x,y,z], ...], "triangles": [0, 1, 2, ...]}}
 // "color" and "emission" are the renderer's material colours: read from the scene when the material
 // is made, and kept equal to the drawn material afterwards, so a trace watching them sees tweens.
@@ -133,6 +133,11 @@ class MeshRenderer final : public Component {
   bool unlit = false;
   /// A soft dark disc on the ground under the object.
   bool blobShadow = false;
+  /// Below 1 the object is drawn see-through, as one surface: only its nearest faces, blended at
+  /// this opacity after everything else, so what stands behind it shows and its own inside (and
+  /// other see-through objects behind it) does not. Being last, it also covers a blended object
+  /// (glass) in front of it. Independent of the material, which may be shared; 0 hides it.
+  float opacity = 1;
 
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 
@@ -320,6 +325,8 @@ struct FrameView {
   /// item first, and front to back inside a run, so near objects hide the pixels behind them.
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;  // back to front
+  /// Renderers drawn at an opacity below 1: one surface each pixel, over everything else.
+  std::vector<DrawItem> seeThrough;
   std::vector<BlobShadow> shadows;
   std::vector<DebugLine> lines;
   /// The meshes the items point at stay alive until the frame is drawn.

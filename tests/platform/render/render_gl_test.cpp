@@ -137,6 +137,48 @@ TEST_F(DemoFrame, GlassBlendsWithWhatIsBehindIt) {
       << "the test can tell them apart";
 }
 
+// A renderer below full opacity is drawn as one see-through surface: the pixel is its opaque
+// colour blended over what is behind both it and a second see-through copy standing just behind
+// it (which a plain blend would show through it).
+TEST_F(DemoFrame, SeeThroughObjectsBlendAsOneSurfaceOverWhatIsBehindThem) {
+  GameObject* sphere = engine->Find("Shapes/Sphere");
+  ASSERT_TRUE(sphere);
+  // Without its shadow on the ground behind it, which would change what it is seen over.
+  sphere->GetComponent<MeshRenderer>()->blobShadow = false;
+  // A point of its upper left, clear of the glass in front of its lower half.
+  const Vector3 centre = sphere->transform().position();
+  const Vector2 p = Screen(centre + Vector3(-0.25f, 0.3f, 0));
+  const Color opaque = At(Again(), p);
+  GameObject& copy = engine->Instantiate(*sphere);
+  copy.transform().SetPosition(centre + Camera::main(*engine)->transform().forward() * 0.3f);
+  copy.transform().SetLocalScale(sphere->transform().localScale() * 1.2f);
+  copy.GetComponent<MeshRenderer>()->color = Color(1, 0, 1, 1);
+  sphere->SetActive(false);
+  const Color copyAlone = At(Again(), p);
+  copy.SetActive(false);
+  const Color behind = At(Again(), p);
+  EXPECT_GT(std::abs(copyAlone.g - behind.g) + std::abs(copyAlone.r - behind.r), 0.2f)
+      << "the copy would show if it were blended in";
+  sphere->SetActive(true);
+  copy.SetActive(true);
+  constexpr float kOpacity = 0.4f;
+  for (auto* r : {sphere->GetComponent<MeshRenderer>(), copy.GetComponent<MeshRenderer>()})
+    r->opacity = kOpacity;
+  const Color seen = At(Again(), p);
+  const Color expected = opaque * kOpacity + behind * (1 - kOpacity);
+  EXPECT_NEAR(seen.r, expected.r, 0.03f);
+  EXPECT_NEAR(seen.g, expected.g, 0.03f);
+  EXPECT_NEAR(seen.b, expected.b, 0.03f);
+  EXPECT_EQ(render->lastFrame().seeThrough.size(), 2u);
+  // At opacity 0 neither is drawn.
+  for (auto* r : {sphere->GetComponent<MeshRenderer>(), copy.GetComponent<MeshRenderer>()})
+    r->opacity = 0;
+  const RgbImage hidden = Again();
+  sphere->SetActive(false);
+  copy.SetActive(false);
+  EXPECT_EQ(hidden.pixels, Again().pixels);
+}
+
 TEST_F(DemoFrame, WhatIsScaledToZeroDrawsNothing) {
   // A label, a sprite and a lit mesh with its shadow: at zero scale each frame is the frame
   // without them.

@@ -744,6 +744,28 @@ struct GlRenderer::Impl {
     return calls;
   }
 
+  /// The see-through items as one surface: their depth alone first, then their colour blended
+  /// where each is the nearest of them (the depth test passes only there). Last of the scene, so
+  /// everything behind them is already drawn; their depth stays written for the lines after.
+  int DrawSeeThrough(const FrameView& f, const MeshesAlive& alive) {
+    if (f.seeThrough.empty()) return 0;
+    glUseProgram(lit.id);
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    int calls = DrawItems(f.seeThrough, alive);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    calls += DrawItems(f.seeThrough, alive);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    return calls;
+  }
+
   int DrawShadows(const std::vector<BlobShadow>& shadows, const Matrix4x4& vp) {
     if (shadows.empty()) return 0;
     scratch.clear();
@@ -953,6 +975,7 @@ void GlRenderer::DrawScene(const FrameView& f, const Screen& screen) {
   drawCalls_ += m.DrawOpaque(f, vp, alive);
   drawCalls_ += m.DrawSky(f, vp);
   drawCalls_ += m.DrawBlended(f, vp, alive);
+  drawCalls_ += m.DrawSeeThrough(f, alive);
   drawCalls_ += m.DrawLines(f.lines, vp);
   glBindVertexArray(0);
   drawCalls_ += m.PresentScene(drawn, screen);
