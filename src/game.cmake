@@ -23,6 +23,7 @@ add_library(fuseway_game STATIC
   level/break_glass.cpp
   level/chest_control.cpp
   level/debris.cpp
+  level/frame_fade.cpp
   level/level_check.cpp
   level/pipe_control.cpp
   level/road_wall.cpp

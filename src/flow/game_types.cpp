@@ -14,6 +14,7 @@
 #include "level/break_glass.h"
 #include "level/chest_control.h"
 #include "level/debris.h"
+#include "level/frame_fade.h"
 #include "level/pipe_control.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
@@ -78,6 +79,7 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<TargetControl>();
   types.Add<BreakGlass>();
   types.Add<ChestControl>();
+  types.Add<FrameFade>();
   types.Add<PipeControl>();
   types.Add<WorldLabel>();
   types.Add<Debris>();

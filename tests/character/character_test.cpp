@@ -11,8 +11,10 @@
 #include "character/character_control.h"
 #include "data/g.h"
 #include "flow/game_manager.h"
+#include "level/break_glass.h"
 #include "level/road_wall.h"
 #include "level/road_walls_control.h"
+#include "platform/render/render.h"
 #include "support/game_world.h"
 
 namespace {
@@ -164,6 +166,28 @@ TEST_F(Runner, TheCameraPullBackStopsGrowingAtTwentyBombs) {
   EXPECT_NEAR((at20 - at25).magnitude(), 0, 1e-5f);
   const Vector3 at10 = pullFor(10);
   EXPECT_GT((at10 - at20).magnitude(), 1.9f) << "0.2 units of pull per bomb";
+}
+
+// A broken pane's frame (posts and crossbar) stays solid until the runner has run through it,
+// then fades before the camera behind the runner reaches it.
+TEST_F(Runner, ABrokenPanesFrameFadesOnceTheRunnerIsThrough) {
+  fw::GameObject& pane = Place("Level/GlassPane", {0, 2.2f, 10});
+  auto* glass = pane.GetComponent<BreakGlass>();
+  ASSERT_TRUE(glass);
+  std::vector<fw::MeshRenderer*> frame;
+  for (const char* part : {"PostL", "PostR", "Beam"})
+    frame.push_back(pane.transform().Find(part)->gameObject().GetComponent<fw::MeshRenderer>());
+  auto alpha = [](fw::MeshRenderer* r) { return r->sharedMaterial()->color().a; };
+  StartRun();
+  w.Run(10);
+  glass->Explosion();
+  RunUntil([&] { return Z() > 9.5f; });
+  for (auto* r : frame) EXPECT_EQ(alpha(r), 1.0f) << "still ahead of the runner";
+  RunUntil([&] { return Z() > 10.5f; });
+  w.Run(20);  // 0.3 s
+  for (auto* r : frame) EXPECT_NEAR(alpha(r), 0.2f, 1e-6f);
+  const float cameraZ = fw::Camera::main(w.engine())->transform().position().z;
+  EXPECT_LT(cameraZ, 10 - 0.5f) << "faded before the camera comes to it";
 }
 
 TEST_F(Runner, TheFinishGlideEndsOnTheCentreLine) {
