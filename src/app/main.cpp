@@ -359,20 +359,25 @@ void AddPlayers(Run& run) {
         engine.AddModule(std::make_unique<app::InputRecorder>(options.recordFile, run.recording)));
 }
 
-/// Headless: a fixed frame time makes runs repeatable. Without --frames the run lasts until the
-/// game quits, at most ten minutes of game time. A recorded run replays its own frame times, and
-/// as many frames as it had.
+/// Headless: a fixed frame time makes runs repeatable (or, with --jitter, a seeded sequence of
+/// uneven ones). Without --frames the run lasts until the game quits, at most ten minutes of game
+/// time. A recorded run replays its own frame times, and as many frames as it had.
 int RunHeadless(Run& run) {
   const app::Options& options = run.options;
   fw::Engine& engine = *run.engine;
-  const double frameTime = 1.0 / options.fps;
-  const int64_t frames =
-      options.frames.value_or(run.replaying ? static_cast<int64_t>(run.replay.frameTimes.size())
-                                            : static_cast<int64_t>(600.0 * options.fps));
+  constexpr double kLongest = 600.0;
+  const int64_t frames = options.frames.value_or(
+      run.replaying ? static_cast<int64_t>(run.replay.frameTimes.size()) : INT64_MAX);
+  std::optional<fw::JitteryFrames> jitter;
+  if (options.jitter) jitter.emplace(*options.jitter);
+  double elapsed = 0;
   for (int64_t i = 0; i < frames && !engine.quitRequested() && !run.signals->Arrived(); ++i) {
     const auto at = static_cast<size_t>(i);
-    const double dt =
-        run.replaying && at < run.replay.frameTimes.size() ? run.replay.frameTimes[at] : frameTime;
+    if (!options.frames && !run.replaying && elapsed >= kLongest - 1e-9) break;
+    const double dt = run.replaying && at < run.replay.frameTimes.size() ? run.replay.frameTimes[at]
+                      : jitter                                           ? jitter->Next()
+                                                                         : 1.0 / options.fps;
+    elapsed += dt;
     if (run.recorder) run.recorder->FrameTime(dt);
     engine.RunFrame(dt);
     if (engine.dataError()) return 3;

@@ -43,6 +43,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--fps", o.fps, "Fixed frame rate of headless runs")
       ->check(CLI::Range(1.0, 1000.0));
+  std::string jitter;
+  cli.add_option("--jitter", jitter,
+                 "Headless frame times drawn from 8 to 50 ms with this seed, instead of 1/--fps");
   std::string seed;
   cli.add_option("--seed", seed, "Seed of the random numbers (0 to 2^64-1)");
   cli.add_option("--input", o.inputFile, "Input script (JSON steps) for the pointer");
@@ -83,6 +86,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
       if (seed.empty() || ec != std::errc() || end != seed.data() + seed.size())
         throw CLI::ValidationError("--seed", "expected a whole number from 0 to 2^64-1");
+    }
+    if (cli.count("--jitter")) {
+      uint64_t value = 0;
+      const auto [end, ec] = std::from_chars(jitter.data(), jitter.data() + jitter.size(), value);
+      if (jitter.empty() || ec != std::errc() || end != jitter.data() + jitter.size())
+        throw CLI::ValidationError("--jitter", "expected a seed, a whole number from 0 to 2^64-1");
+      if (cli.count("--fps"))
+        throw CLI::ValidationError("--jitter", "draws its own frame times: drop --fps");
+      if (!o.headless)
+        throw CLI::ValidationError("--jitter",
+                                   "gives headless runs their frame times: add --headless");
+      o.jitter = value;
     }
     if (cli.count("--data-dir") && o.dataDir.empty())
       throw CLI::ValidationError("--data-dir", "needs a folder name");

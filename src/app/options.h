@@ -16,6 +16,7 @@ struct Options {
   std::string scene;      // empty: the project's start scene
   std::optional<int64_t> frames;
   double fps = 60.0;
+  std::optional<uint64_t> jitter;  // headless frame times drawn from 8-50 ms with this seed
   uint64_t seed = 1;
   std::string inputFile;
   std::string traceFile;

@@ -122,6 +122,7 @@ void InputRecorder::SampleInput(Engine& engine) {
                        : e.kind == K::MouseMove || e.kind == K::TouchMove ? "move"
                                                                           : "up";
     Json step = {{"frame", frame}, {kind, {e.position.x, e.position.y}}};
+    if (e.at >= 0) step["at"] = e.at;  // a scripted step's place in its frame
     if (std::string(kind) == "down")
       if (const std::string control = ControlAt(engine, e.position); !control.empty())
         step["control"] = control;

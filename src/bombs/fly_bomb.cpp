@@ -1,4 +1,4 @@
-// A thrown bomb: a straight flight at a wall point, or an arc of points followed one per frame.
+// A thrown bomb: a straight flight at a wall point, or an arc of points followed at its speed.
 // See fly_bomb.h. The straight flight's arrival is the tween's end, not a contact: a bomb that
 // bursts on the ground on the way still hits its wall, so one normal bomb removes exactly one box.
 #include "bombs/fly_bomb.h"
@@ -51,7 +51,9 @@ void FlyBomb::OnFirstFrame() {
   if (m_objBombFx) m_objBombFx->SetActive(false);
 }
 
-void FlyBomb::OnFrame() {
+void FlyBomb::OnPhysicsStep() {
+  // In the physics step, where its trigger meets the glass: the flight is the same at any frame
+  // rate, and a bomb that passes several points in a step sweeps past all of them.
   if (m_bIsFollowPath) ShootFly();
 }
 
@@ -100,12 +102,20 @@ void FlyBomb::ShootFly() {
     return;
   }
   const float dt = engine().time().deltaTime;
-  const fw::Vector3 p = m_listPathPoints[static_cast<size_t>(m_iCurIndex)];
-  transform().LookAt(p);
   m_fFollowPathSpeed += m_fAcceleration * dt;
-  transform().SetPosition(
-      fw::Vector3::MoveTowards(transform().position(), p, m_fFollowPathSpeed * dt));
-  if (fw::Vector3::Distance(transform().position(), p) < kArrivalDistance) ChooseNextPoint();
+  // The step's whole distance: what is left at a point reached goes on towards the next one.
+  float left = m_fFollowPathSpeed * dt;
+  while (m_bIsFollowPath) {
+    const fw::Vector3 p = m_listPathPoints[static_cast<size_t>(m_iCurIndex)];
+    const fw::Vector3 from = transform().position();
+    transform().LookAt(p);
+    const fw::Vector3 to = fw::Vector3::MoveTowards(from, p, left);
+    left -= fw::Vector3::Distance(from, to);
+    transform().SetPosition(to);
+    if (fw::Vector3::Distance(to, p) >= kArrivalDistance) break;
+    ChooseNextPoint();
+    if (left <= 0) break;
+  }
 }
 
 void FlyBomb::ChooseNextPoint() {

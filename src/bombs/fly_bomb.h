@@ -1,9 +1,9 @@
 // A thrown bomb. On the road it flies straight at a wall point and, on arrival, knocks one box out
 // of that wall, or in fever mode blows the whole wall zone apart. On the finish stretch it follows
-// its own copy of the throw arc, one point per frame, until its trigger meets the glass or the
-// ground or the points run out. A bomb is started once; a second start is ignored. A spent bomb
-// (its flight over: arrived, burst on the arc, or at the arc's end) becomes debris: its Debris,
-// off until then, removes it once the camera has left it behind.
+// its own copy of the throw arc at its speed, every physics step, until its trigger meets the glass
+// or the ground or the points run out. A bomb is started once; a second start is ignored. A spent
+// bomb (its flight over: arrived, burst on the arc, or at the arc's end) becomes debris: its
+// Debris, off until then, removes it once the camera has left it behind.
 #pragma once
 
 #include <vector>
@@ -40,14 +40,14 @@ class FlyBomb final : public fw::Component {
   static void Reflect(fw::TypeBuilder<FlyBomb>& t);
 
   void OnFirstFrame() override;
-  void OnFrame() override;
+  void OnPhysicsStep() override;
   void OnTriggerEnter(fw::Collider& other) override;
 
   /// Straight throw at a wall point (the runner's throws on the road).
   void ShootFly(fw::Ref<fw::Transform> target);
   /// Flight along the arc's points, in world space (the finish's throws).
   void SetFlyPath(std::vector<fw::Vector3> pathList);
-  /// One frame's step along the arc.
+  /// One physics step's flight along the arc: its whole distance, past as many points as it takes.
   void ShootFly();
   void ChooseNextPoint();
   void Hide();

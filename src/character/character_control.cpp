@@ -103,30 +103,13 @@ void CharacterControl::InitValue() {
 void CharacterControl::OnFrame() {
   if (m_rigidbody) m_rigidbody->velocity = fw::Vector3::zero();
   if (m_bIsDie) return;
-  const fw::Input& input = engine().input();
-  if (input.GetMouseButtonDown(0) && !m_bLBtnDown) {
-    m_vMouseDownPoint = input.mousePosition();
-    m_bLBtnDown = true;
-  }
   if (m_bIsEndShoot) {
     StopShootBomb(nullptr);
     m_bIsEndShoot = false;
   }
-  if (input.GetMouseButtonUp(0) && m_bLBtnDown) {
-    m_bLBtnDown = false;
-    if (m_tThrowTargetPoint) m_tThrowTargetPoint->SetLocalPosition({0, 0, m_fStartZ});
-  }
   if (m_bIsAutoShoot) {
     UpdateParabolaPath(false);
     StopShootBomb(nullptr);
-  }
-  if (m_bIsSlowDown) {
-    m_fShootTimer += engine().time().deltaTime;
-    if (m_fShootTimer > m_fSlowDownDuration) {
-      m_fShootTimer = 0;
-      m_bIsSlowDown = false;
-      m_fMoveSpeedForward = m_fRecordSpeed;
-    }
   }
 }
 
@@ -136,12 +119,32 @@ void CharacterControl::OnLateFrame() {
 
 void CharacterControl::OnPhysicsStep() {
   if (m_bIsDie) return;
+  // The slow-down is counted in steps, the time the run it slows is made of.
+  if (m_bIsSlowDown) {
+    m_fShootTimer += engine().time().fixedDeltaTime;
+    if (m_fShootTimer > m_fSlowDownDuration) {
+      m_fShootTimer = 0;
+      m_bIsSlowDown = false;
+      m_fMoveSpeedForward = m_fRecordSpeed;
+    }
+  }
   if (m_bIsMoveForward) CharacterMoveForward();
+  // The drag, press to release, as this step reads the pointer: a press anchors it where it went
+  // down, every step moves by what the pointer travelled up to its own time, so a frame's motion
+  // is shared among its steps and none is lost in a frame without one.
   const fw::Input& input = engine().input();
+  if (input.GetMouseButtonDown(0) && !m_bLBtnDown) {
+    m_vMouseDownPoint = input.mousePosition();
+    m_bLBtnDown = true;
+  }
   if (input.GetMouseButton(0) && m_bLBtnDown) {
     const fw::Vector3 pointer = input.mousePosition();
     HorizontalMove(pointer - m_vMouseDownPoint);
     m_vMouseDownPoint = pointer;
+  }
+  if (input.GetMouseButtonUp(0) && m_bLBtnDown) {
+    m_bLBtnDown = false;
+    if (m_tThrowTargetPoint) m_tThrowTargetPoint->SetLocalPosition({0, 0, m_fStartZ});
   }
   if (bombsCollectControl && !bombsCollectControl->m_bIsDropAll) bombsCollectControl->UpdateShow();
   if (CameraManager::instance && CameraManager::instance->followCamera)

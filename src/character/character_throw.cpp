@@ -35,7 +35,13 @@ fw::Routine CharacterControl::CheckWall() {
                                                      m_fCheckDistance, kWallZoneLayerMask)) {
       m_currentFaceWall = hit->collider->gameObject().GetComponent<RoadWallsControl>();
     }
-    co_await fw::WaitForSeconds(m_fCheckInterval);
+    // The next pass at the first physics step once the interval has passed: the runner and the
+    // walls move only in steps, so a pass between two would see what the last one saw, and the
+    // checks keep the pace of the run at any frame rate.
+    const double due = engine().time().fixedTime + m_fCheckInterval;
+    do {
+      co_await fw::WaitForPhysicsStep();
+    } while (engine().time().fixedTime + 1e-9 < due);
   }
 }
 

@@ -14,6 +14,10 @@ namespace {
 
 // How far ahead the autoplayer looks for bombs to collect, in metres.
 constexpr float kLookAhead = 22.0f;
+// A bomb this close ahead is as good as collected: it aims at the next one.
+constexpr float kPassed = 0.3f;
+// How fast its finger moves at most, in screen widths a second.
+constexpr float kHandSpeed = 1.5f;
 
 void Collect(fw::GameObject& g, const char* tag, std::vector<fw::GameObject*>& out) {
   if (!g.activeInHierarchy()) return;
@@ -25,6 +29,7 @@ void Collect(fw::GameObject& g, const char* tag, std::vector<fw::GameObject*>& o
 
 void AutoPlayer::Press(fw::Engine& engine, fw::Vector2 at) {
   pointer_ = at;
+  pressedAt_ = at;
   held_ = true;
   engine.input().Queue({fw::PointerEvent::Kind::MouseDown, at, 0});
 }
@@ -35,15 +40,15 @@ void AutoPlayer::Release(fw::Engine& engine) {
 }
 
 bool AutoPlayer::Tap(fw::Engine& engine, const std::string& name) {
-  const int64_t frame = engine.time().frameCount;
-  if (frame - lastTapFrame_ < 15) return false;  // one tap at a time, like a person
+  const double now = engine.time().unscaledTime;
+  if (now - lastTapTime_ < 0.25) return false;  // one tap at a time, like a person
   fw::GameObject* target = engine.Find(name);
   if (!target) return false;
   const auto centre = engine.ScreenCenterOf(*target);
   if (!centre) return false;
   Press(engine, *centre);
   releaseNext_ = true;
-  lastTapFrame_ = frame;
+  lastTapTime_ = now;
   return true;
 }
 
@@ -60,14 +65,14 @@ const fw::GameObject* AutoPlayer::NextBomb(fw::GameObject& character, float befo
                      [](const RoadBomb& a, const RoadBomb& b) { return a.z < b.z; });
   }
   const float at = character.transform().position().z;
-  while (passedBombs_ < bombs_.size() && bombs_[passedBombs_].z - at <= 1.0f) ++passedBombs_;
+  while (passedBombs_ < bombs_.size() && bombs_[passedBombs_].z - at <= kPassed) ++passedBombs_;
   // Collected bombs ride on the runner's back and dropped ones lose the tag: neither is ahead.
   const fw::GameObject* next = nullptr;
   for (size_t i = passedBombs_; i < bombs_.size() && bombs_[i].z - at < kLookAhead; ++i) {
     const fw::GameObject* b = bombs_[i].bomb.get();
     if (!b || !b->activeInHierarchy() || !b->CompareTag(Tag::PickBomb)) continue;
     const float z = b->transform().position().z;
-    if (z - at > 1.0f && z - at < kLookAhead && z < beforeZ &&
+    if (z - at > kPassed && z - at < kLookAhead && z < beforeZ &&
         (!next || z < next->transform().position().z))
       next = b;
   }
@@ -171,11 +176,21 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     Press(engine, {engine.screen().width * 0.5f, engine.screen().height * 0.3f});
     return;
   }
-  // Steer: the character moves 8 units per screen width of drag, at most 3 % of the width a step.
+  // Steer like a hand: the runner moves 8 units per screen width of drag, at most 3 % of the width
+  // a step, and reads the drag only at its steps. So the aim counts the drag the runner has not
+  // read yet (from its anchor, or from the press it has not seen), asks no more than the steps
+  // until the next frame can read, and moves the finger at a hand's pace, whatever the frame rate.
   const float w = static_cast<float>(engine.screen().width);
-  const float dx = TargetX(engine, c->gameObject()) - c->transform().position().x;
-  const float pixels = std::clamp(dx / c->m_fMoveSpeedHorizontal * w, -0.025f * w, 0.025f * w);
-  if (std::fabs(dx) > 0.05f) {
+  const float gain = c->m_fMoveSpeedHorizontal;
+  const float dt = engine.time().unscaledDeltaTime;
+  const float step = engine.time().fixedDeltaTime;
+  const float anchor = c->m_bLBtnDown ? c->m_vMouseDownPoint.x : pressedAt_.x;
+  const float unread = (pointer_.x - anchor) / w * gain;
+  const float dx = TargetX(engine, c->gameObject()) - c->transform().position().x - unread;
+  const float reach = 0.03f * w * std::max(1.0f, step > 0 ? dt / step : 1.0f);
+  const float want = std::clamp(dx / gain * w, -reach, reach);
+  const float pixels = std::clamp(want, -kHandSpeed * w * dt, kHandSpeed * w * dt);
+  if (std::fabs(dx) > 0.02f) {
     pointer_.x = std::clamp(pointer_.x + pixels, 0.0f, w - 1);
     if (pointer_.x <= 0.0f || pointer_.x >= w - 1) {
       // Out of room on the screen: lift and press again in the middle, as a thumb would.

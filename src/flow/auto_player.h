@@ -33,7 +33,8 @@ class AutoPlayer final : public fw::EngineModule {
   bool held_ = false;
   bool releaseNext_ = false;
   fw::Vector2 pointer_;
-  int64_t lastTapFrame_ = -100;
+  fw::Vector2 pressedAt_;
+  double lastTapTime_ = -100;
   fw::Ref<fw::Component> level_;  // the game manager of the level being played
   // That level's result panels, found once when it starts: shown, they are its result.
   fw::Ref<fw::GameObject> successPanel_;

@@ -90,7 +90,8 @@ void GameManager::OnFrame() {
 }
 
 void GameManager::OnPhysicsStep() {
-  // Polled in the physics step, not every frame: a press in a frame without a step is not seen.
+  // Polled every physics step, which reads the pointer as of that step: a press in a frame without
+  // a step is seen at the next step, and a press seen by a step is not seen again by the next.
   if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput) {
     userInput->UserControl(m_bIsMaskUI);
     SteerByAxis();
@@ -100,8 +101,9 @@ void GameManager::OnPhysicsStep() {
 void GameManager::SteerByAxis() {
   // Keys, d-pad and stick steer as a drag does, through the same displacement a drag hands the
   // character: a full push is the most a drag may count in one step (3 % of the screen width),
-  // and at the finish it moves the aim as a drag would. Like a finger going down, the first push
-  // in phase Start starts the run.
+  // and at the finish it moves the aim as a drag would. The step reads the axis as its average over
+  // the step, so a push shorter than a step moves by its share. Like a finger going down, the first
+  // push in phase Start starts the run.
   const fw::Vector2 axis = engine().input().steer();
   if (axis.x == 0 && axis.y == 0) return;
   if (gp == GamePhase::Start) ControlStart({});

@@ -36,6 +36,16 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
   std::ofstream(huge) << R"([{"frame": 1, "down": [1e400, 2]}])";
   const std::string far = testing::TempDir() + "cli_far_input.json";
   std::ofstream(far) << R"([{"frame": 1, "down": [1e300, 2]}])";
+  // Steps given by time: a time, or a frame, never both; times only forwards; "at" within a frame.
+  std::vector<std::string> timed;
+  for (const char* script :
+       {R"([{"time": -1, "down": [1, 2]}])", R"([{"time": 1, "frame": 2, "down": [1, 2]}])",
+        R"([{"time": 2, "down": [1, 2]}, {"time": 1, "up": [1, 2]}])",
+        R"([{"time": 1, "at": 0.5, "down": [1, 2]}])", R"([{"frame": 1, "at": 2, "down": [1, 2]}])",
+        R"([{"time": "soon", "down": [1, 2]}])"}) {
+    timed.push_back(testing::TempDir() + "cli_timed_" + std::to_string(timed.size()) + ".json");
+    std::ofstream(timed.back()) << script;
+  }
   for (const std::string& args :
        std::vector<std::string>{"--frames -3",
                                 "--frames many",
@@ -62,12 +72,23 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
                                 "--input " + fifo,
                                 "--input " + deep,
                                 "--input " + huge,
-                                "--input " + far}) {
+                                "--input " + far,
+                                "--jitter x",
+                                "--jitter -2",
+                                "--jitter 3 --fps 30",
+                                "--input " + timed[0],
+                                "--input " + timed[1],
+                                "--input " + timed[2],
+                                "--input " + timed[3],
+                                "--input " + timed[4],
+                                "--input " + timed[5]}) {
     SCOPED_TRACE(args);
     const Outcome r = Fuseway(std::string("--assets ") + kFixtures + " " + args + " --frames 2");
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_FALSE(r.err.empty());
   }
+  // Uneven frame times are for headless runs: a window keeps its own clock.
+  EXPECT_EQ(fw::test::RunFuseway("--jitter 3 --frames 2").code, 2);
   std::filesystem::remove(fifo);
 }
 

@@ -1,6 +1,6 @@
 // The thrown bomb against a real wall zone: the straight throw's timing and its one box, a burst on
-// the way that does not save the wall, the arc flight and its end, the ignored second start, and a
-// fever throw's look and blast.
+// the way that does not save the wall, the arc flight at its speed at any frame rate and its end,
+// the ignored second start, and a fever throw's look and blast.
 #include "bombs/fly_bomb.h"
 
 #include <gtest/gtest.h>
@@ -80,28 +80,41 @@ TEST_F(Throw, ABurstOnTheGroundOnTheWayStillHitsTheWall) {
   EXPECT_EQ(wall->m_iCurrentActual, 1);
 }
 
-TEST_F(Throw, AnArcFlightPassesOnePointPerFrameAndHidesThreeTenthsAfterTheLast) {
+// The arc flight goes at its own speed (100 units a second, 30 more every second) past as many
+// points as a step's distance takes, so the bomb is as far along at any frame rate.
+class ArcAtRate : public Throw, public testing::WithParamInterface<double> {};
+
+TEST_P(ArcAtRate, AnArcFlightGoesAtItsSpeedAndHidesThreeTenthsAfterTheLast) {
+  const double fps = GetParam();
   LoadZone();
   FlyBomb& bomb = Spawn({5, 3, 0});
   std::vector<Vector3> arc;
-  for (int i = 0; i < 10; ++i) arc.push_back({5, 3, 0.5f * static_cast<float>(i + 1)});
+  for (int i = 0; i < 40; ++i) arc.push_back({5, 3, 0.5f * static_cast<float>(i + 1)});
   bomb.SetFlyPath(arc);
   arc.clear();  // the bomb flies its own copy
-  EXPECT_EQ(bomb.m_listPathPoints.size(), 10u);
-  w.Run(4);
-  EXPECT_EQ(bomb.m_iCurIndex, 4);
-  ExpectNear(bomb.transform().position(), {5, 3, 2});
-  w.Run(6);
-  EXPECT_FALSE(bomb.m_bIsFollowPath) << "the last point was reached";
-  ExpectNear(bomb.transform().position(), {5, 3, 5});
+  EXPECT_EQ(bomb.m_listPathPoints.size(), 40u);
+  const int64_t from = w.engine().time().stepCount;
+  w.Run(static_cast<int>(0.1 * fps), fps);
+  const int64_t steps = w.engine().time().stepCount - from;
+  ASSERT_GE(steps, 4);
+  float way = 0, speed = 100;
+  for (int64_t k = 0; k < steps; ++k) way += (speed += 30 * 0.02f) * 0.02f;
+  ExpectNear(bomb.transform().position(), {5, 3, way}, 1e-3f);
+  EXPECT_EQ(bomb.m_iCurIndex, static_cast<int>(way / 0.5f));
+  w.Run(static_cast<int>(0.15 * fps), fps);
+  EXPECT_FALSE(bomb.m_bIsFollowPath) << "the last point, 20 units on, was reached";
+  ExpectNear(bomb.transform().position(), {5, 3, 20});
   EXPECT_TRUE(ModelShown(bomb));
-  w.Run(17);
-  EXPECT_TRUE(ModelShown(bomb));
-  w.Run(2);
+  w.Run(static_cast<int>(0.3 * fps), fps);
   EXPECT_FALSE(ModelShown(bomb));
   EXPECT_FALSE(bomb.m_bIsbomb);
-  ExpectNear(bomb.transform().position(), {5, 3, 5});
+  ExpectNear(bomb.transform().position(), {5, 3, 20});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, ArcAtRate, testing::Values(20.0, 60.0, 240.0),
+                         [](const testing::TestParamInfo<double>& p) {
+                           return std::to_string(static_cast<int>(p.param)) + "fps";
+                         });
 
 TEST_F(Throw, ASecondStartIsIgnored) {
   LoadZone();

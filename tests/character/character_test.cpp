@@ -3,6 +3,8 @@
 // test lays out just what it needs on the empty road.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bombs/bombs_collect_control.h"
 #include "bombs/fly_bomb.h"
 #include "bombs/pick_bomb.h"
@@ -21,6 +23,11 @@ namespace {
 
 using fw::Vector3;
 using fw::test::GameWorld;
+
+// Where the runner is (z) when its wall check first finds a wall at z 22 in its lane, and its
+// z less 0.16 a physics step once the slow-down is over.
+constexpr float kWallSeenAt = 11.68f;
+constexpr float kRunOffset = -8.8f;
 
 class Runner : public testing::Test {
  protected:
@@ -135,6 +142,37 @@ TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
   EXPECT_EQ(character->m_iCollectBombCount, 1);
   EXPECT_FALSE(zone.m_bIsActive);
 }
+
+// The wall check looks once a physics step, the pace at which the runner moves, so it finds a
+// wall at the same point of the road at any frame rate; the slow-down it starts lasts its second
+// in steps.
+class RunnerAtRate : public Runner, public testing::WithParamInterface<double> {};
+
+TEST_P(RunnerAtRate, TheWallCheckFindsTheWallAtTheSamePlaceAtAnyFrameRate) {
+  const double fps = GetParam();
+  // Two bombs for a wall of one box: the throw leaves one, so the slow-down runs its course (the
+  // last bomb thrown would end it at the release, which the attack clip times).
+  Place("Bombs/PickBomb", {0, 0, 3});
+  Place("Bombs/PickBomb", {0, 0, 4});
+  PlaceZone(22, 1);
+  StartRun();
+  int frames = 0;
+  while (character->playerStatus != PlayerStatus::StopAttack && ++frames < 3000) w.Run(1, fps);
+  ASSERT_EQ(character->playerStatus, PlayerStatus::StopAttack);
+  // Where it was at the request's step: the steps since then ran at the slowed speed.
+  const float slowStep = 8 * character->SlowDownRatio * 0.02f;
+  EXPECT_NEAR(Z() - slowStep * std::round(character->m_fShootTimer / 0.02f), kWallSeenAt, 1e-3f);
+  // Well after the slow-down, at the base speed of 0.16 a step, the runner is where the same
+  // steps put it at any rate.
+  w.Run(static_cast<int>(1.5 * fps), fps);
+  EXPECT_FALSE(character->m_bIsSlowDown);
+  EXPECT_NEAR(Z() - 0.16f * static_cast<float>(w.engine().time().stepCount), kRunOffset, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RunnerAtRate, testing::Values(20.0, 60.0, 144.0, 240.0),
+                         [](const testing::TestParamInfo<double>& p) {
+                           return std::to_string(static_cast<int>(p.param)) + "fps";
+                         });
 
 TEST_F(Runner, TheSixthBombStartsFeverAndAThrowClearsTheWholeZone) {
   for (int i = 0; i < 6; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});

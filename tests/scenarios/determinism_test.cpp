@@ -111,13 +111,13 @@ TEST_P(Determinism, AnAutoplayedLevelRepeatsItsPinnedTrace) {
 INSTANTIATE_TEST_SUITE_P(
     PlayScene, Determinism,
     testing::Values(
-        Pinned{1, 236251581523162955ull,
+        Pinned{1, 18122180796082249822ull,
                "fever at frames [309]; 4 wall throws; lanes [Zone1 x -1.8, Zone2 x -1.2, Zone3 x "
-               "0.5, Zone4 x 1.2]; 2 panes; level 1 won at frame 1251"},
-        Pinned{4, 12261430186125511129ull,
+               "0.3, Zone4 x 1.2]; 2 panes; level 1 won at frame 1239"},
+        Pinned{4, 14028629022343453100ull,
                "fever at frames []; 18 wall throws; lanes [Zone1 x 0.6, Zone2 x 1.8, Zone3 x -0.6, "
                "Zone4 x 1.8, Zone5 x -0.6, Zone6 x 0.6, Zone7 x 1.8, Zone8 x 0.6, Zone9 x -1.8]; 4 "
-               "panes; level 4 won at frame 2374"}),
+               "panes; level 4 won at frame 2362"}),
     [](const testing::TestParamInfo<Pinned>& p) {
       return "Level" + std::to_string(p.param.level);
     });

@@ -51,6 +51,7 @@ class Desk : public PlayScreens {
     Tap("HUD/Tip/TipText/StartButton");
     w.Run(40);
     Tap("HUD");  // a press anywhere (the HUD's own rect takes no pointer)
+    w.Run(2);    // the first physics step since the press has seen it
     ASSERT_EQ(gm().gp, GamePhase::Play);
   }
   std::string Open() {
@@ -198,7 +199,7 @@ TEST_F(Desk, KeysSteerAtTheRateOfTheFastestDrag) {
     } else {
       w.engine().input().Queue({fw::PointerEvent::Kind::MouseDown, p});
     }
-    w.Run(1);
+    w.Run(2);  // a step has seen the press (it anchors the drag) or the push
     const float x0 = w.Find("Character")->transform().position().x;
     const int64_t steps0 = w.engine().time().stepCount;
     for (int i = 0; i < 6; ++i) {

@@ -529,17 +529,18 @@ void Engine::RunFrame(double realSeconds) {
     if (Status s = LoadSceneNow(name); !s.ok()) ReportDataError(s.message());
   }
 
-  // 2. input
-  for (auto& m : modules_) m->SampleInput(*this);
-  input_.Sample();
-
-  // 3. time
+  // 2. time
   const double unscaled = std::clamp(realSeconds, 0.0, 0.1);
   const double scaled = unscaled * time_.timeScale;
+  const double frameStart = time_.time;
   time_.unscaledDeltaTime = static_cast<float>(unscaled);
   time_.deltaTime = static_cast<float>(scaled);
   time_.time += scaled;
   time_.unscaledTime += unscaled;
+
+  // 3. input: what happened over the time this frame covers
+  for (auto& m : modules_) m->SampleInput(*this);
+  input_.Sample(frameStart, time_.time);
 
   // 4. first frames; components placed in the scene during this pass wait for the next frame
   awaitingFirstFrame_->Pass(components_.size(), [this](Component& c) {
@@ -558,9 +559,11 @@ void Engine::RunFrame(double realSeconds) {
     time_.deltaTime = static_cast<float>(step);
     time_.time = time_.fixedTime;
     time_.inPhysicsStep = true;
+    input_.BeginStep(time_.fixedTime, step);
     Dispatch(*physicsStepList_, &Component::OnPhysicsStep);
     for (auto& m : modules_) m->StepPhysics(*this, static_cast<float>(step));
     scheduler_->ResumePhysicsStepWaits();
+    input_.EndStep();
     time_.inPhysicsStep = false;
     time_.deltaTime = frameDelta;
     time_.time = frameTime;

@@ -2,8 +2,9 @@
 //
 // One frame, in this order:
 //   1. a scene load requested in the previous frame is carried out
-//   2. pointer input is sampled
-//   3. time advances: min(real time since the last frame, 0.1 s) times the time scale
+//   2. time advances: min(real time since the last frame, 0.1 s) times the time scale
+//   3. input is sampled: what happened over the time the frame covers (inside each physics step
+//      the pointer then reads as of that step, see input.h)
 //   4. first-frame callbacks of components that have not had theirs
 //   5. physics steps of fixedDeltaTime while the accumulated game time allows; each step runs the
 //      physics-step callbacks, advances the world and sends its contact callbacks (the physics
@@ -52,7 +53,7 @@ class Scheduler;
 class EngineModule {
  public:
   virtual ~EngineModule() = default;
-  /// Stage 2: queue this frame's pointer events on engine.input().
+  /// Stage 3: queue this frame's pointer events on engine.input() (the frame's time is known).
   virtual void SampleInput(Engine&) {}
   /// Stage 5: advance the world by one step and send contact callbacks.
   virtual void StepPhysics(Engine&, float /*step*/) {}

@@ -14,19 +14,39 @@ Result<std::vector<ScriptedInput::Step>> ScriptedInput::Parse(const std::string&
   const Json& doc = *parsed;
   if (!doc.is_array()) return Status::Error("input script: expected a list of steps");
   std::vector<Step> out;
+  std::optional<int64_t> lastFrame;
+  std::optional<double> lastTime;
   for (size_t i = 0; i < doc.size(); ++i) {
     const Json& s = doc[i];
     const std::string where = "input script, step " + std::to_string(i + 1) + ": ";
-    if (!s.is_object() || !s.contains("frame") || !s["frame"].is_number_integer() ||
-        s["frame"].get<int64_t>() < 1)
-      return Status::Error(where + "needs \"frame\", a frame number from 1");
+    if (!s.is_object() || s.contains("frame") == s.contains("time"))
+      return Status::Error(where + "needs \"frame\" (a frame number from 1) or \"time\" (seconds)");
     Step step;
-    step.frame = s["frame"].get<int64_t>();
-    if (!out.empty() && step.frame < out.back().frame)
-      return Status::Error(where + "frames must not go backwards");
+    if (s.contains("frame")) {
+      if (!s["frame"].is_number_integer() || s["frame"].get<int64_t>() < 1)
+        return Status::Error(where + "\"frame\" is a frame number from 1");
+      step.frame = s["frame"].get<int64_t>();
+      if (lastFrame && step.frame < *lastFrame)
+        return Status::Error(where + "frames must not go backwards");
+      lastFrame = step.frame;
+    } else {
+      const Json& t = s["time"];
+      if (!t.is_number() || !(t.get<double>() >= 0) || t.get<double>() > 1e6)
+        return Status::Error(where + "\"time\" is seconds from 0");
+      step.time = t.get<double>();
+      if (lastTime && *step.time < *lastTime)
+        return Status::Error(where + "times must not go backwards");
+      lastTime = step.time;
+    }
+    if (s.contains("at")) {
+      const Json& a = s["at"];
+      if (step.time || !a.is_number() || !(a.get<double>() >= 0) || a.get<double>() > 1)
+        return Status::Error(where + "\"at\" goes with \"frame\": 0 to 1, where in the frame");
+      step.at = a.get<float>();
+    }
     int kinds = 0;
     for (const auto& [key, value] : s.items()) {
-      if (key == "frame") continue;
+      if (key == "frame" || key == "time" || key == "at") continue;
       if (key == "control") {
         if (!value.is_string()) return Status::Error(where + "\"control\" names a control");
         continue;
@@ -83,22 +103,35 @@ Result<std::vector<ScriptedInput::Step>> ScriptedInput::Parse(const std::string&
   return out;
 }
 
-void ScriptedInput::Queue(Engine& engine, Step::Kind kind, Vector2 position) {
+void ScriptedInput::Queue(Engine& engine, Step::Kind kind, Vector2 position, float at) {
   using K = PointerEvent::Kind;
   K k = K::MouseMove;
   if (kind == Step::Kind::Down) k = touch_ ? K::TouchDown : K::MouseDown;
   if (kind == Step::Kind::Move) k = touch_ ? K::TouchMove : K::MouseMove;
   if (kind == Step::Kind::Up) k = touch_ ? K::TouchUp : K::MouseUp;
-  engine.input().Queue({k, position, 0});
+  engine.input().Queue({k, position, 0, at});
+}
+
+bool ScriptedInput::Due(const Step& s, const Engine& engine) const {
+  if (!s.time) return s.frame <= engine.time().frameCount;
+  return *s.time <= engine.time().unscaledTime + 1e-9;
 }
 
 void ScriptedInput::SampleInput(Engine& engine) {
   const int64_t frame = engine.time().frameCount;
+  // Where a time falls in this frame: the frame covers the run's clock from its start to now.
+  const double now = engine.time().unscaledTime;
+  const double length = engine.time().unscaledDeltaTime;
+  const auto within = [&](const Step& s) {
+    if (!s.time) return s.at;
+    if (length <= 0) return 1.0f;
+    return static_cast<float>(std::clamp((*s.time - (now - length)) / length, 0.0, 1.0));
+  };
   for (auto it = releases_.begin(); it != releases_.end() && it->first <= frame;) {
-    Queue(engine, Step::Kind::Up, it->second);
+    Queue(engine, Step::Kind::Up, it->second, -1);
     it = releases_.erase(it);
   }
-  for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
+  for (; next_ < steps_.size() && Due(steps_[next_], engine); ++next_) {
     const Step& s = steps_[next_];
     if (s.kind == Step::Kind::Action) {
       engine.input().QueueAction(s.action);
@@ -109,17 +142,19 @@ void ScriptedInput::SampleInput(Engine& engine) {
       continue;
     }
     if (s.kind != Step::Kind::Tap) {
-      Queue(engine, s.kind, s.position);
+      Queue(engine, s.kind, s.position, within(s));
       continue;
     }
     GameObject* target = engine.Find(s.target);
     std::optional<Vector2> centre = target ? engine.ScreenCenterOf(*target) : std::nullopt;
     if (!centre) {
-      engine.ReportDataError("input script: frame " + std::to_string(s.frame) +
-                             ": no active interface element named '" + s.target + "' to tap");
+      const std::string when =
+          s.time ? "time " + Json(*s.time).dump() + " s" : "frame " + std::to_string(s.frame);
+      engine.ReportDataError("input script: " + when + ": no active interface element named '" +
+                             s.target + "' to tap");
       continue;
     }
-    Queue(engine, Step::Kind::Down, *centre);
+    Queue(engine, Step::Kind::Down, *centre, within(s));
     releases_.emplace(frame + 1, *centre);
   }
 }

@@ -8,6 +8,11 @@
 //                                        release in frame 41
 //   {"frame": 50, "action": "Back"}     an action (Submit, Back, Pause) in frame 50
 //   {"frame": 60, "steer": [1, 0]}      the steering axis from frame 60 on
+// A step may say when in seconds instead of at which frame: {"time": 1.25, "down": [540, 400]}
+// happens 1.25 s into the run (the frames' own times, as the engine counts them), in the frame
+// whose time covers it and at that point of the frame, so a script plays alike at any frame rate.
+// Steps happen in their order, each no earlier than its frame or time. A frame step may say where
+// in its frame it happened ("at": 0 to 1, 1 the frame's end), as a recorded run writes it.
 // A step may also say which control it hit ("control": "StartButton"): a note for readers, as a
 // recorded run writes it.
 // Trace: JSON lines, each with "frame", "time" (game seconds) and "kind":
@@ -21,18 +26,22 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 
 namespace fw {
 
 class ScriptedInput final : public EngineModule {
  public:
   struct Step {
-    int64_t frame = 0;
+    int64_t frame = 0;           // 0 for a step given by its time
+    std::optional<double> time;  // seconds from the start
+    float at = -1;               // where in its frame, when known
     enum class Kind { Down, Move, Up, Tap, Action, Steer } kind = Kind::Down;
     Vector2 position;  // the pointer, or the steering axis
     std::string target;
@@ -47,12 +56,27 @@ class ScriptedInput final : public EngineModule {
   void SampleInput(Engine& engine) override;
 
  private:
-  void Queue(Engine& engine, Step::Kind kind, Vector2 position);
+  void Queue(Engine& engine, Step::Kind kind, Vector2 position, float at);
+  bool Due(const Step& s, const Engine& engine) const;
 
   std::vector<Step> steps_;
   size_t next_ = 0;
   std::multimap<int64_t, Vector2> releases_;  // taps' releases, by frame
   bool touch_;
+};
+
+/// Uneven frame times for a headless run, as a busy phone gives them: each drawn evenly from
+/// 8 to 50 ms, the same sequence for the same seed on every machine.
+class JitteryFrames {
+ public:
+  static constexpr double kShortest = 0.008, kLongest = 0.050;
+  explicit JitteryFrames(uint64_t seed) : random_(seed) {}
+  double Next() {
+    return random_.Range(static_cast<float>(kShortest), static_cast<float>(kLongest));
+  }
+
+ private:
+  Random random_;  // its own, so the game's draws stay as they are
 };
 
 class Trace final : public EngineModule {

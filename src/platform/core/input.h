@@ -8,6 +8,16 @@
 // touch is listed for the frame of its end and gone in the next. A touch that begins and ends in
 // one frame is seen as began in that frame and ended in the next, so no press is lost.
 //
+// Inside a physics step the same calls read the pointer as of that step instead: each event has a
+// time in the frame it was sampled in (the backend's; else a press or release counts from the
+// frame's start and the moves are spread evenly over it), and a step sees the events up to its own
+// time, pressed and released since the previous step, and a move under way as far as it got by
+// then. So every press, move and release reaches the steps exactly once whether a frame runs no
+// step or several, and a frame's motion is shared among its steps by their times. A press ends what
+// a step sees: the step reads where it went down, and what followed waits for the next step (so a
+// press and its release between two steps are a press at one and a release at the next). The
+// steering axis inside a step is its average over the step's time.
+//
 // Beyond the pointer, backends report actions (Submit: Enter, Space, a gamepad's A; Back: Escape,
 // a gamepad's B or Back; Pause: a gamepad's Start, the window losing focus) and a steering axis
 // (keys, d-pad, stick; each component -1..1). An action is down for the frame it was sampled in;
@@ -38,18 +48,22 @@ struct PointerEvent {
   Kind kind;
   Vector2 position;
   int fingerId = 0;
+  /// When it happened in the frame that samples it: 0 at the previous frame, 1 at this one.
+  /// Negative when the backend cannot tell: a press or release then counts from the frame's
+  /// start, and the frame's moves are spread evenly over it.
+  float at = -1;
 };
 
 class Input {
  public:
   // ---- what the game reads
   /// Primary button (0) held; other buttons are not tracked.
-  bool GetMouseButton(int button) const { return button == 0 && held_; }
-  bool GetMouseButtonDown(int button) const { return button == 0 && pressed_; }
-  bool GetMouseButtonUp(int button) const { return button == 0 && released_; }
-  Vector3 mousePosition() const { return {mouse_.x, mouse_.y, 0.0f}; }
-  int touchCount() const { return static_cast<int>(touches_.size()); }
-  const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+  bool GetMouseButton(int button) const { return button == 0 && view().held; }
+  bool GetMouseButtonDown(int button) const { return button == 0 && view().pressed; }
+  bool GetMouseButtonUp(int button) const { return button == 0 && view().released; }
+  Vector3 mousePosition() const { return {view().mouse.x, view().mouse.y, 0.0f}; }
+  int touchCount() const { return static_cast<int>(view().touches.size()); }
+  const Touch& GetTouch(int index) const { return view().touches.at(static_cast<size_t>(index)); }
   /// Whether the pointer (a finger, or the mouse when fingerId < 0) is over an interface control.
   bool IsPointerOverControl(int fingerId = -1) const;
   /// Whether the action was pressed this frame and nobody has taken it yet.
@@ -60,8 +74,9 @@ class Input {
     taken_ |= Bit(a);
     return down;
   }
-  /// Keys, d-pad and stick: x -1 (left) to 1 (right), y -1 (down) to 1 (up).
-  Vector2 steer() const { return steer_; }
+  /// Keys, d-pad and stick: x -1 (left) to 1 (right), y -1 (down) to 1 (up); inside a physics
+  /// step, its average over the step.
+  Vector2 steer() const { return inStep_ ? stepSteer_ : steer_; }
 
   // ---- what backends feed
   void Queue(const PointerEvent& e) { queued_.push_back(e); }
@@ -72,24 +87,60 @@ class Input {
   void SetTouchDrivesMouse(bool on) { touchDrivesMouse_ = on; }
   /// The interface's test whether a screen point is over a control.
   void SetControlTest(std::function<bool(Vector2)> test) { controlTest_ = std::move(test); }
-  /// Applies the queued events; the frame loop calls it once per frame.
-  void Sample();
+  /// Applies the queued events; the frame loop calls it once per frame, once the frame's time is
+  /// known: it covers the game time from `from` to `to`.
+  void Sample(double from, double to);
+  void Sample() { Sample(0, 0); }
+  /// The frame loop, around each physics step that ends at game time `at` and lasts `length`:
+  /// the calls above then read the pointer as of that step.
+  void BeginStep(double at, double length);
+  void EndStep() { inStep_ = false; }
 
   // ---- what a recorder reads: this frame's events before they are applied
   const std::deque<PointerEvent>& queued() const { return queued_; }
   bool ActionQueued(InputAction a) const { return (queuedActions_ & Bit(a)) != 0; }
 
  private:
-  void ApplyMouse(PointerEvent::Kind kind, Vector2 pos);
+  /// The pointer as one kind of reader sees it: the frame's callbacks, or the physics steps.
+  struct PointerState {
+    std::vector<Touch> touches;
+    Vector2 mouse;
+    bool held = false, pressed = false, released = false;
+    /// Starts a new poll: presses and releases are news for one poll only.
+    void BeginPoll();
+    /// Applies one event; false when it has to wait for the next poll (a finger that ends and
+    /// goes down again, or ends as it begins, is seen over two polls).
+    bool Apply(const PointerEvent& e, bool touchDrivesMouse);
+    void ApplyMouse(PointerEvent::Kind kind, Vector2 pos);
+    /// Where the pointer that `e` moves is now (a finger's, or the mouse's).
+    std::optional<Vector2> PositionOf(const PointerEvent& e) const;
+  };
+  struct TimedEvent {
+    PointerEvent event;
+    double time;  // game time
+  };
+  struct SteerSpan {
+    double end;  // the axis held this value from the previous span's end to this one
+    Vector2 value;
+  };
+  const PointerState& view() const { return inStep_ ? step_ : frame_; }
+  static bool IsPress(const PointerEvent& e);
   static unsigned Bit(InputAction a) { return 1u << static_cast<unsigned>(a); }
 
   std::deque<PointerEvent> queued_;
-  std::vector<Touch> touches_;
-  Vector2 mouse_;
-  bool held_ = false, pressed_ = false, released_ = false;
+  PointerState frame_;
+  std::deque<PointerEvent> frameWaiting_;  // what the frame view saw begin or end: next frame
+  PointerState step_;
+  std::deque<TimedEvent> stepWaiting_;
+  double stepKnownAt_ = 0;  // the game time at which the steps' pointer position holds
+  bool inStep_ = false;
   bool touchDrivesMouse_ = true;
   unsigned queuedActions_ = 0, down_ = 0, taken_ = 0;
-  Vector2 steer_;
+  Vector2 steerHeld_;  // as the backend holds it now
+  Vector2 steer_;      // as the frame sampled it
+  Vector2 stepSteer_;
+  std::deque<SteerSpan> steerSpans_;
+  double steerFrom_ = 0;  // the start of the first span
   std::function<bool(Vector2)> controlTest_;
 };
 
