@@ -207,6 +207,8 @@ Result<std::unique_ptr<LevelChoice>> ChooseLevel(const std::string& arg,
   }
   Result<std::string> levelTemplate = level_check::LevelTemplateOf(assetsDir, arg);
   if (!levelTemplate.ok()) return Status::Error("--level " + levelTemplate.message());
+  if (const std::string why = level_check::NotALevel(assetsDir, *levelTemplate); !why.empty())
+    return Status::Error("--level " + arg + ": not a level file: " + why);
   out->levelTemplate = std::move(levelTemplate).value();
   // A level the play scene lists is played where it stands, as its number would play it.
   std::vector<Problem> ignored;

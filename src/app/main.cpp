@@ -4,14 +4,11 @@
 // 4 no window for a screenshot, 5 the data folder is in use by another copy.
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "app/asset_watch.h"
 #include "app/check_command.h"
@@ -19,6 +16,7 @@
 #include "app/icon.h"
 #include "app/modules.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "app/recording.h"
 #include "app/signals.h"
 #include "flow/auto_player.h"
@@ -167,12 +165,11 @@ struct FinalFlush {
   }
 };
 
-/// Everything one run holds. Members are declared in the order the steps make them, and go in
-/// reverse, which is the order teardown needs: the window's backends first (the engine's objects
-/// hold GL resources and the modules plain pointers to the renderer), then the store's last
-/// flush, the engine with its modules, the signal mask (so a signal during teardown cannot cut
-/// the flush short), the trace file the engine wrote to, the log, the lock and last the data
-/// folder.
+/// Everything one run holds. Members go in reverse of their declaration, the order teardown
+/// needs: the window's backends first (the engine's objects hold GL resources and the modules
+/// plain pointers to the renderer), then the store's last flush, the engine with its modules, the
+/// signal mask (so a signal during teardown cannot cut the flush short), the trace and recording
+/// files the engine wrote to, the log, the lock and last the data folder.
 struct Run {
   app::Options options;
   std::optional<app::DataFolder> data;
@@ -182,21 +179,42 @@ struct Run {
   app::Recording replay;  // an input script, or a recorded run
   bool replaying = false;
   app::Recording recording;
-  std::ofstream traceFile;
+  std::unique_ptr<app::OutputFile> traceFile;
+  std::unique_ptr<app::OutputFile> recordFile;
   std::optional<app::TerminationSignals> signals;
   std::unique_ptr<fw::Engine> engine;
   fw::Preferences* prefs = nullptr;
   FinalFlush flush;
   std::unique_ptr<WindowedRun> windowed;
+  fw::ScriptedInput* scripted = nullptr;
   app::InputRecorder* recorder = nullptr;
 };
 
 /// Each step below makes its part of the run; an exit code (the error logged) stops the program.
 using Step = std::optional<int>;
 
+/// The trace and the recording, made before anything else: a file that cannot be written is a bad
+/// argument at the start, not a file found missing after the run.
+Step OpenOutputFiles(Run& run) {
+  const app::Options& options = run.options;
+  for (auto [path, file, what] : {std::tuple{&options.traceFile, &run.traceFile, "trace"},
+                                  std::tuple{&options.recordFile, &run.recordFile, "recording"}}) {
+    if (path->empty()) continue;
+    fw::Result<std::unique_ptr<app::OutputFile>> made = app::OutputFile::Create(*path, what);
+    if (!made.ok()) return Fail(2, "fuseway: " + made.message());
+    *file = std::move(made).value();
+  }
+  return std::nullopt;
+}
+
 Step OpenDataFolder(Run& run) {
-  fw::Result<app::DataFolder> data = app::DataFolder::Choose(run.options);
-  if (!data.ok()) return Fail(3, data.message());
+  // A recorded run brings its own store: without --data-dir it plays in a folder of its own, so a
+  // player's progress is never replaced by a stranger's.
+  app::Options where = run.options;
+  if (run.replaying && where.dataDir.empty()) where.headless = true;
+  fw::Result<app::DataFolder> data = app::DataFolder::Choose(where);
+  // A folder the command line names is an argument; the player's own one that fails is not.
+  if (!data.ok()) return Fail(run.options.dataDir.empty() ? 3 : 2, data.message());
   run.data.emplace(std::move(data).value());
   const std::filesystem::path& dataDir = run.data->dir();
   fw::Result<std::unique_ptr<fw::DataFolderLock>> lock = fw::DataFolderLock::Acquire(dataDir);
@@ -252,6 +270,14 @@ Step MakeEngine(Run& run) {
   // A recorded run starts from the store it found, on the clock it read; a run being recorded
   // reads a clock that follows its frames' time, so its replay reads the same one.
   if (run.replaying) {
+    // Into a named folder only when its store is empty: a replay never overwrites progress.
+    if (!run.options.dataDir.empty() && !run.prefs->Snapshot().empty())
+      return Fail(2, "fuseway: " + run.options.inputFile +
+                         " is a recorded run, which starts from its own store, and the store in " +
+                         run.options.dataDir +
+                         " holds values already: give --data-dir an empty folder, or none (a "
+                         "folder of its own is then made and removed)");
+    Log::Info("replay: playing from the store recorded in " + run.options.inputFile);
     app::RestoreStore(run.replay.store, *run.prefs);
     engine.UseFixedClock(run.replay.clock());
   } else if (!options.recordFile.empty()) {
@@ -268,21 +294,17 @@ Step MakeEngine(Run& run) {
     fw::Result<std::unique_ptr<LevelChoice>> choice =
         app::ChooseLevel(options.level, run.settings.assetsDir);
     if (!choice.ok()) return Fail(2, "fuseway: " + choice.message());
-    engine.AddModule(std::move(choice).value());
+    LevelChoice& chosen = *engine.GetModule<LevelChoice>();
+    chosen.level = (*choice)->level;
+    chosen.levelTemplate = (*choice)->levelTemplate;
   }
   return std::nullopt;
 }
 
 Step AddTrace(Run& run) {
   const app::Options& options = run.options;
-  if (options.traceFile.empty()) return std::nullopt;
-  // Created for the user only: the trace holds preference values.
-  if (const int fd = ::open(options.traceFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-      fd >= 0)
-    ::close(fd);
-  run.traceFile.open(options.traceFile, std::ios::trunc);
-  if (!run.traceFile) return Fail(2, "fuseway: cannot write the trace " + options.traceFile);
-  auto trace = std::make_unique<fw::Trace>(*run.engine, run.traceFile);
+  if (!run.traceFile) return std::nullopt;
+  auto trace = std::make_unique<fw::Trace>(*run.engine, run.traceFile->stream());
   if (fw::Status s = trace->Watch(options.watch); !s.ok())
     return Fail(2, "fuseway: " + s.message());
   run.engine->AddModule(std::move(trace));
@@ -295,8 +317,8 @@ Step AddScriptedInput(Run& run) {
   fw::Result<std::vector<fw::ScriptedInput::Step>> steps =
       fw::ScriptedInput::Parse(run.replay.steps.dump());
   if (!steps.ok()) return Fail(2, steps.status().Within(options.inputFile).message());
-  run.engine->AddModule(
-      std::make_unique<fw::ScriptedInput>(std::move(steps).value(), options.touch));
+  run.scripted = &static_cast<fw::ScriptedInput&>(run.engine->AddModule(
+      std::make_unique<fw::ScriptedInput>(std::move(steps).value(), options.touch)));
   return std::nullopt;
 }
 
@@ -354,9 +376,17 @@ void AddPlayers(Run& run) {
   if (!options.headless && (options.watchAssets || IsDevMode(engine)))
     engine.AddModule(std::make_unique<app::AssetWatch>(options.watchAssets));
   // Last of the input sources, so it keeps what every other one queued.
-  if (!options.recordFile.empty())
+  if (run.recordFile)
     run.recorder = &static_cast<app::InputRecorder&>(
-        engine.AddModule(std::make_unique<app::InputRecorder>(options.recordFile, run.recording)));
+        engine.AddModule(std::make_unique<app::InputRecorder>(*run.recordFile, run.recording)));
+}
+
+/// Whether the run must stop after a frame: a step of the input script that cannot be played is a
+/// bad argument (2), bad data found at run time is 3.
+Step Stopped(const Run& run) {
+  if (run.scripted && run.scripted->error()) return 2;
+  if (run.engine->dataError()) return 3;
+  return std::nullopt;
 }
 
 /// Headless: a fixed frame time makes runs repeatable (or, with --jitter, a seeded sequence of
@@ -380,7 +410,7 @@ int RunHeadless(Run& run) {
     elapsed += dt;
     if (run.recorder) run.recorder->FrameTime(dt);
     engine.RunFrame(dt);
-    if (engine.dataError()) return 3;
+    if (Step stop = Stopped(run)) return *stop;
   }
   return 0;
 }
@@ -411,7 +441,7 @@ int RunWindowed(Run& run) {
     const double dt = fixedStep ? 1.0 / options.fps : real;
     if (run.recorder) run.recorder->FrameTime(dt);
     engine.RunFrame(dt);
-    if (engine.dataError()) return 3;
+    if (Step stop = Stopped(run)) return *stop;
     if (!options.screenshot.empty() && engine.time().frameCount >= options.screenshotFrame) {
       const fw::RgbImage image = windowed.renderer().ReadPixels(engine.screen());
       if (fw::Status s = image.WritePng(options.screenshot); !s.ok()) return Fail(4, s.message());
@@ -430,11 +460,15 @@ int RunFrames(Run& run) {
   // the last frame wrote when the run goes.
   (void)run.prefs->Flush();
   run.flush.prefs = run.prefs;
-  // From here on SIGTERM and SIGINT end the loop; before it they end the process as usual.
-  run.signals.emplace();
-  const int code = run.options.headless ? RunHeadless(run) : RunWindowed(run);
-  if (run.recorder)
-    if (fw::Status s = run.recorder->Write(); !s.ok()) Log::Error(s.message());
+  int code = run.options.headless ? RunHeadless(run) : RunWindowed(run);
+  // A file the run was asked for and could not finish is no success.
+  fw::Status written = run.recorder ? run.recorder->Write() : fw::Status::Ok();
+  if (run.traceFile)
+    if (fw::Status s = run.traceFile->Finish(); written.ok() && !s.ok()) written = s;
+  if (!written.ok()) {
+    Log::Error(written.message());
+    if (code == 0) code = 2;
+  }
   return code;
 }
 
@@ -447,13 +481,16 @@ int Main(int argc, char** argv) {
   if (auto code = app::ParseOptions(argc, argv, run.options)) return *code;
   Log::SetTerminalLevel(run.options.terminalLog.value_or(
       run.options.verbose ? fw::LogLevel::Info : fw::LogLevel::Notice));
-  if (Step stop = OpenDataFolder(run)) return *stop;
+  // From here on SIGTERM and SIGINT are taken by the frame loop, which ends the run with
+  // everything saved (exit 0), also when they come while it starts; blocked before any thread is
+  // made, so no other thread takes them either.
+  run.signals.emplace();
   run.settings.assetsDir = run.options.assetsDir.empty()
                                ? DefaultAssets(argv[0])
                                : std::filesystem::path(run.options.assetsDir);
   run.settings.seed = run.options.seed;
-  for (Step (*step)(Run&) :
-       {ReadInput, MakeEngine, AddTrace, AddScriptedInput, LoadFirstScene, OpenWindowOrGoHeadless})
+  for (Step (*step)(Run&) : {OpenOutputFiles, ReadInput, OpenDataFolder, MakeEngine, AddTrace,
+                             AddScriptedInput, LoadFirstScene, OpenWindowOrGoHeadless})
     if (Step stop = step(run)) return *stop;
   AddPlayers(run);
   return RunFrames(run);  // the run's members then go in the order Run declares

@@ -2,6 +2,7 @@
 
 #include "flow/dev_mode.h"
 #include "flow/game_types.h"
+#include "flow/level_choice.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/demo/demo.h"
@@ -35,6 +36,8 @@ void InstallModules(Engine& engine, const Options& options) {
   constexpr bool kDevBuild = false;
 #endif
   if (options.dev || kDevBuild) engine.AddModule(std::make_unique<DevMode>());
+  // Empty until a level is chosen: the command line's, or a replay's of the level just won.
+  engine.AddModule(std::make_unique<LevelChoice>());
 }
 
 }  // namespace fw::app

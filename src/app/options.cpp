@@ -21,6 +21,19 @@
 
 namespace fw::app {
 
+namespace {
+/// A count of frames from 1 to 2^63-1, read here: the option parser lets a number beyond 64 bits
+/// through as the largest one.
+int64_t FrameCount(const std::string& option, const std::string& text) {
+  int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < 1)
+    throw CLI::ValidationError(option,
+                               "expected a whole number of frames from 1 to 2^63-1, got " + text);
+  return n;
+}
+}  // namespace
+
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Fuseway: a runner game, and the engine under it."};
   cli.set_version_flag("--version", FUSEWAY_VERSION, "Print the version and exit");
@@ -39,8 +52,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--data-dir", o.dataDir, "Folder of the preference store and the log");
   cli.add_option("--assets", o.assetsDir, "Folder of scenes and resources");
   cli.add_option("--scene", o.scene, "Scene to start with");
-  cli.add_option("--frames", o.frames, "Run this many frames, then exit 0")
-      ->check(CLI::PositiveNumber);
+  std::string frames, screenshotFrame;
+  cli.add_option("--frames", frames, "Run this many frames, then exit 0");
   cli.add_option("--fps", o.fps, "Fixed frame rate of headless runs")
       ->check(CLI::Range(1.0, 1000.0));
   std::string jitter;
@@ -69,8 +82,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                  "Screen size in pixels, WxH (window: 540x960, headless: 1080x1920)");
   cli.add_option("--screenshot", o.screenshot,
                  "Write frame --screenshot-frame as a PNG file, then exit");
-  cli.add_option("--screenshot-frame", o.screenshotFrame, "Frame of the screenshot (from 1)")
-      ->check(CLI::PositiveNumber);
+  cli.add_option("--screenshot-frame", screenshotFrame, "Frame of the screenshot (from 1)");
   cli.add_flag("--fixed-step", o.fixedStep,
                "In a window, advance 1/--fps per frame: a slow machine plays the same run slower");
   std::string renderScale;
@@ -82,6 +94,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     // Checked here as well as by the validators: a range check lets NaN through.
     if (!std::isfinite(o.fps) || o.fps < 1.0 || o.fps > 1000.0)
       throw CLI::ValidationError("--fps", "expected a frame rate from 1 to 1000");
+    if (cli.count("--frames")) o.frames = FrameCount("--frames", frames);
+    if (cli.count("--screenshot-frame"))
+      o.screenshotFrame = FrameCount("--screenshot-frame", screenshotFrame);
     if (cli.count("--seed")) {
       const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
       if (seed.empty() || ec != std::errc() || end != seed.data() + seed.size())
@@ -101,6 +116,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     }
     if (cli.count("--data-dir") && o.dataDir.empty())
       throw CLI::ValidationError("--data-dir", "needs a folder name");
+    if (cli.count("--level") && o.level.empty())
+      throw CLI::ValidationError("--level", "expected a level number or a level file, got nothing");
     if (!size.empty()) {
       std::smatch m;
       if (!std::regex_match(size, m, std::regex(R"((\d{1,5})x(\d{1,5}))")))

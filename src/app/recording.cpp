@@ -1,7 +1,5 @@
 #include "app/recording.h"
 
-#include <fstream>
-
 #include "platform/core/headless.h"
 #include "platform/core/text.h"
 #include "platform/storage/storage.h"
@@ -140,11 +138,7 @@ Status InputRecorder::Write() const {
   Recording out = rec_;
   out.width = width_;
   out.height = height_;
-  std::ofstream f(file_, std::ios::trunc);
-  f << out.ToJson().dump() << '\n';
-  f.close();
-  if (!f) return Status::Error("recording: cannot write " + file_.string());
-  return Status::Ok();
+  return file_.Replace(out.ToJson().dump() + '\n');
 }
 
 }  // namespace fw::app

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/output_file.h"
 #include "platform/core.h"
 
 namespace fw {
@@ -52,8 +53,8 @@ void RestoreStore(const Json& store, Preferences& prefs);
 /// sees what they queued.
 class InputRecorder final : public EngineModule {
  public:
-  InputRecorder(std::filesystem::path file, Recording start)
-      : file_(std::move(file)), rec_(std::move(start)) {}
+  /// `file` was made when the run started and outlives the recorder.
+  InputRecorder(OutputFile& file, Recording start) : file_(file), rec_(std::move(start)) {}
   void SampleInput(Engine& engine) override;
   /// The real time the frame loop is about to run a frame for.
   void FrameTime(double seconds) { rec_.frameTimes.push_back(seconds); }
@@ -61,7 +62,7 @@ class InputRecorder final : public EngineModule {
   Status Write() const;
 
  private:
-  std::filesystem::path file_;
+  OutputFile& file_;
   Recording rec_;
   Vector2 steer_;
   int width_ = 0, height_ = 0;

@@ -15,6 +15,7 @@ void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
       .Field("MaxMoveDistance", &CharacterControl::MaxMoveDistance)
       .Positive()
       .Field("SlowDownRatio", &CharacterControl::SlowDownRatio)
+      .Within(0, 1, "a ratio of the running speed kept while throwing, from 0 to 1")
       .Field("cameraFollowTarget", &CharacterControl::cameraFollowTarget)
       .Field("cameraLookAtTarget", &CharacterControl::cameraLookAtTarget)
       .Field("bloodFx", &CharacterControl::bloodFx)

@@ -185,16 +185,22 @@ void DataCenter::Set(const std::string& itemKey, int amount) {
   items.emplace_back(itemKey, amount);
 }
 
+namespace {
+/// An amount stops at the ends of 32 bits rather than wrap: the most coins plus a win is still the
+/// most coins, never a debt.
+int Saturated(int64_t amount) {
+  return static_cast<int>(std::clamp<int64_t>(amount, INT_MIN, INT_MAX));
+}
+}  // namespace
+
 void DataCenter::AddItem(const std::string& itemKey, int amount) {
-  // Amounts wrap like the 32-bit counters they are rather than overflow into undefined behaviour.
-  Set(itemKey, static_cast<int>(static_cast<uint32_t>(GetItemAmount(itemKey)) +
-                                static_cast<uint32_t>(amount)));
+  Set(itemKey, Saturated(int64_t{GetItemAmount(itemKey)} + amount));
 }
 
 bool DataCenter::UseItem(const std::string& itemKey, int amount) {
   const int held = GetItemAmount(itemKey);
   if (held < amount) return false;
-  Set(itemKey, static_cast<int>(static_cast<uint32_t>(held) - static_cast<uint32_t>(amount)));
+  Set(itemKey, Saturated(int64_t{held} - amount));
   return true;
 }
 
@@ -211,10 +217,13 @@ void DataCenter::UseMoney(int amount) {
   UseItem(G::MONEY, amount);
 }
 
+void DataCenter::Stage(fw::Engine& engine) const {
+  Prefs(engine).SetString(G::DATA_CENTER, fw::WriteRecord(TransformDictionary(items)));
+}
+
 void DataCenter::Save(fw::Engine& engine) const {
-  auto& prefs = Prefs(engine);
-  prefs.SetString(G::DATA_CENTER, fw::WriteRecord(TransformDictionary(items)));
-  (void)prefs.Flush();  // a failed flush is logged by the store and retried at the next one
+  Stage(engine);
+  (void)Prefs(engine).Flush();  // a failed flush is logged by the store and retried at the next one
 }
 
 fw::Status DataCenter::Load(fw::Engine& engine) {
@@ -247,19 +256,27 @@ fw::Status DataCenter::Load(fw::Engine& engine) {
   if (saved.empty()) return fw::Status::Ok();
   TransformDictionary dict;
   const fw::Status s = fw::ReadRecord(saved, dict);
-  if (s.ok() && dict.keys.size() == dict.values.size()) {
+  const bool whole = s.ok() && dict.keys.size() == dict.values.size();
+  std::string fault = !s.ok() ? s.message() : !whole ? "keys and values differ in length" : "";
+  // Nothing is held below none: a negative amount is damage (or a hand-made debt), not money.
+  for (size_t k = 0; whole && fault.empty() && k < dict.values.size(); ++k)
+    if (dict.values[k] < 0)
+      fault = fmt::format("\"{}\" holds {}, below 0: played as 0", dict.keys[k], dict.values[k]);
+  if (fault.empty()) {
     items = dict.ToDictionary();
     return fw::Status::Ok();
   }
   // Never throw the player's money away: keep the text for a human to look at, and carry on
   // with whatever pairs can still be read from it.
-  fw::Log::Error(std::string("data: the saved items could not be read in full (") +
-                 (s.ok() ? "keys and values differ in length" : s.message()) + ")");
+  fw::Log::Error("data: the saved items could not be read in full (" + fault + ")");
   KeepAside(prefs, kUnreadableKey, saved);
-  ItemRecovery recovery;
-  (void)fw::Json::sax_parse(saved, &recovery);
-  dict.keys = std::move(recovery.keys);
-  dict.values = std::move(recovery.values);
+  if (!whole) {
+    ItemRecovery recovery;
+    (void)fw::Json::sax_parse(saved, &recovery);
+    dict.keys = std::move(recovery.keys);
+    dict.values = std::move(recovery.values);
+  }
+  for (int& v : dict.values) v = std::max(v, 0);
   items = dict.ToDictionary();
   (void)prefs.Flush();
   return fw::Status::Ok();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,7 +23,8 @@ class LevelData {
   static void Reflect(fw::TypeBuilder<LevelData>& t) {
     t.Field("id", &LevelData::id)
         .Field("showAd", &LevelData::showAd)
-        .Field("reward", &LevelData::reward);
+        .Field("reward", &LevelData::reward)
+        .Within(0, INT_MAX, "a reward of 0 coins or more");
   }
 };
 
@@ -113,10 +115,12 @@ class DataCenter {
 
   /// Writes the items to the preference store and flushes it.
   void Save(fw::Engine& engine) const;
+  /// Writes the items to the preference store for its next flush (a save together with more).
+  void Stage(fw::Engine& engine) const;
   /// Reads the level table (an error when "game_data" is missing or broken) and the saved items.
-  /// A saved text that cannot be read (or a saved value that is no text) is kept under
-  /// "data_center_unreadable" and logged; the items that can be recovered from it are kept, so no
-  /// money is lost to a damaged save.
+  /// A saved text that cannot be read (or a saved value that is no text), or one that holds an
+  /// amount below 0, is kept under "data_center_unreadable" and logged; the items that can be
+  /// recovered from it are kept (an amount below 0 as 0), so no money is lost to a damaged save.
   fw::Status Load(fw::Engine& engine);
 
  private:

@@ -1,5 +1,7 @@
 #include "flow/game_manager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "camera/camera_manager.h"
@@ -30,6 +32,7 @@ void GameManager::Reflect(fw::TypeBuilder<GameManager>& t) {
       .Field("m_bIsFirstTouch", &GameManager::m_bIsFirstTouch)
       .Field("m_iReward", &GameManager::m_iReward)
       .Field("m_bIsRewardPaid", &GameManager::m_bIsRewardPaid)
+      .Field("m_bIsReplay", &GameManager::m_bIsReplay)
       .Op("GameStart", &GameManager::GameStart)
       .Op("GameOver", &GameManager::GameOver)
       .Op("ReloadLevel", &GameManager::ReloadLevel)
@@ -64,13 +67,28 @@ void GameManager::OnFirstFrame() {
   m_bIsMaskUI = true;
 }
 
+namespace {
+/// The stored level when it is one the game plays, else 1; read without a word or a write (the
+/// start's own read, StoredInt, tells of a bad one and keeps it aside).
+int StoredLevel(fw::Engine& engine) {
+  int64_t stored = 0;
+  return Prefs(engine).GetInt64(G::LEVEL, stored) && stored >= 1 && stored <= GameManager::MAX_LEVEL
+             ? static_cast<int>(stored)
+             : 1;
+}
+}  // namespace
+
 void GameManager::InitGameData() {
   // Within the range the level arithmetic (the next level, the root it cycles to) never overflows.
   const LevelChoice* choice = engine().GetModule<LevelChoice>();
-  curLevel =
-      choice && choice->level ? *choice->level : StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
+  const bool chosen = choice && choice->level;
+  const int stored =
+      chosen ? StoredLevel(engine()) : StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
+  curLevel = chosen ? *choice->level : stored;
+  // Levels below the stored one were won before: each pays its reward once, at its first win.
+  m_bIsReplay = curLevel < stored;
   curLevelData = G::dc.gd.GetLevelData(curLevel);
-  m_iReward = G::dc.gd.RewardFor(curLevel);
+  m_iReward = m_bIsReplay ? 0 : G::dc.gd.RewardFor(curLevel);
   if (resultUI) resultUI->m_iReward = m_iReward;
   if (GameScene::instance) GameScene::instance->GameInit(curLevel);
 }
@@ -161,17 +179,35 @@ void GameManager::AddMoney(int amount) {
 }
 
 void GameManager::ReloadLevel() {
+  // After a kept win the store has moved on: the level just won is chosen again, so a replay
+  // plays it without taking the stored progress back.
+  if (m_bIsRewardPaid && !m_bIsReplay) SetChosenLevel(engine(), curLevel);
   engine().ReloadScene();
 }
 
 void GameManager::AddLevel() {
-  StoreLevel(engine(), curLevel + 1);
+  // The stored level is already past this one after a kept win or a replay; the way on is then
+  // the stored level itself. The last level the game plays is played again.
+  const int next = std::min(curLevel + 1, MAX_LEVEL);
+  if (StoredLevel(engine()) < next)
+    StoreLevel(engine(), next);
+  else
+    SetChosenLevel(engine(), std::nullopt);
+}
+
+void GameManager::KeepWin() {
+  if (m_bIsReplay) return;
+  // The money and the level in one commit: a store that holds one holds the other.
+  G::dc.AddMoney(m_iReward);
+  G::dc.Stage(engine());
+  StoreLevel(engine(), std::min(curLevel + 1, MAX_LEVEL));
+  (void)Prefs(engine()).Flush();  // a failed flush is logged by the store and retried at the next
 }
 
 void GameManager::NextLevel() {
   PlayTapSound();
   AddLevel();
-  ReloadLevel();
+  engine().ReloadScene();
 }
 
 void GameManager::ShowSettings() {
@@ -199,16 +235,19 @@ void GameManager::PayReward(fw::Vector3 worldFrom) {
       GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
   if (m_bIsRewardPaid || (runner && runner->m_bIsDie)) return;
   m_bIsRewardPaid = true;
+  KeepWin();
+  if (m_iReward <= 0) return;  // a replay: no coins to fly
   // Coins live on the canvas, whose positions are screen pixels.
   fw::Vector3 from = worldFrom;
   if (const fw::Camera* camera = fw::Camera::main(engine())) {
     const fw::Vector3 screen = camera->WorldToScreenPoint(worldFrom);
     from = {screen.x, screen.y, 0};
   }
-  FlyCoins(m_iReward, std::clamp(m_iReward / 10, 1, 20), from);
+  Haptics::Feedback(engine(), 0.5f);
+  StartRoutine(FLyCoins_(m_iReward, std::clamp(m_iReward / 10, 1, 20), from, true));
 }
 
-fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos) {
+fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos, bool kept) {
   float timer = 0;
   const float duration = G::FLY_COINS_DURATION;
   const fw::Vector3 target = playUI ? playUI->CollectMoneyPosition() : fw::Vector3::zero();
@@ -233,7 +272,11 @@ fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos) 
   }
   if (playUI) playUI->BlowCoinText();
   co_await fw::WaitForSeconds(0.1f);
-  AddMoney(amount);
+  if (kept) {
+    if (playUI) playUI->UpdateUI(curLevel);
+  } else {
+    AddMoney(amount);
+  }
   for (auto& c : coins) {
     Haptics::Feedback(engine(), 0.5f);
     if (c) engine().DestroyAtFrameEnd(c->gameObject());
@@ -251,8 +294,12 @@ void GameScene::OnCreate() {
 }
 
 void StoreLevel(fw::Engine& engine, int level) {
-  if (auto* choice = engine.GetModule<LevelChoice>()) choice->level.reset();
+  SetChosenLevel(engine, std::nullopt);
   Prefs(engine).SetInt(G::LEVEL, level);
+}
+
+void SetChosenLevel(fw::Engine& engine, std::optional<int> level) {
+  if (auto* choice = engine.GetModule<LevelChoice>()) choice->level = level;
 }
 
 void GameScene::GameInit(int currentLevel) {
@@ -273,6 +320,32 @@ void GameScene::GameInit(int currentLevel) {
   Prefs(engine()).SetInt(G::CAMERA_TYPE, ((c / 3) % 2) + 1);
   if (CameraManager::instance) CameraManager::instance->UpdateCameraType();
   m_character = gameObject().GetComponentInChildren<CharacterControl>();
+  if (!m_character) ReportNoRunner(currentLevel);
+}
+
+void GameScene::ReportNoRunner(int currentLevel) {
+  // Without a runner nothing ever moves and no result ever shows: bad data, said at once, rather
+  // than an empty road until the player gives up. (A level that failed to build has said why.)
+  const LevelChoice* choice = engine().GetModule<LevelChoice>();
+  const int n = static_cast<int>(levels.size());
+  std::string why;
+  if (choice && !choice->levelTemplate.empty()) {
+    why = fmt::format("the level file '{}' has no runner (an object with a CharacterControl)",
+                      choice->levelTemplate);
+  } else if (n == 0) {
+    why = "lists no level root: every level is an entry \"Scene/LevelN\"";
+  } else {
+    const int index = (((currentLevel - 1) % n) + n) % n;
+    const fw::GameObject* root = levels[static_cast<size_t>(index)].get();
+    why = root ? fmt::format(
+                     "entry {} ('{}'), played for level {}, has no runner (an object "
+                     "with a CharacterControl): it is no level root",
+                     index + 1, root->path(), currentLevel)
+               : fmt::format("entry {}, played for level {}, names no object", index + 1,
+                             currentLevel);
+  }
+  engine().ReportDataError(fmt::format("scene '{}': object '{}', field 'GameScene.levels': {}",
+                                       engine().activeScene(), gameObject().path(), why));
 }
 
 void GameScene::CharaterStartMove() {

@@ -31,9 +31,12 @@ class GameManager final : public fw::Component {
   int curLevel = 1;
   bool m_bIsMaskUI = true;
   bool m_bIsFirstTouch = false;
-  /// The level's reward (from the level table) and whether this win has started paying it.
+  /// The level's reward (from the level table; none for a replay) and whether this win is kept.
   int m_iReward = 0;
   bool m_bIsRewardPaid = false;
+  /// The stored progress is already past this level (it was won before): a replay, whose win
+  /// pays nothing and stores nothing.
+  bool m_bIsReplay = false;
 
   static void Reflect(fw::TypeBuilder<GameManager>& t);
 
@@ -55,14 +58,17 @@ class GameManager final : public fw::Component {
   LevelData CurrentLevelData() const { return curLevelData; }
   /// Money awarded as coins flying to the counter; the amount is added when they arrive.
   void FlyCoins(int amount, int count, fw::Vector3 startPos);
-  /// A win pays the level's reward once: coins fly from `worldFrom` (the open chest, or the runner
-  /// at a standing pane) to the counter, which adds the amount when they arrive. Later calls, and
-  /// any call after a loss, pay nothing.
+  /// A win is kept at once: the reward and the next level go to the store in one save, so the
+  /// result screen can be left any way (quit, shop, a crash) without losing it or paying it again.
+  /// Coins then fly from `worldFrom` (the open chest, or the runner at a standing pane) to the
+  /// counter, which shows the new amount when they arrive. Later calls, any call after a loss, and
+  /// a replay's win pay nothing.
   void PayReward(fw::Vector3 worldFrom);
 
  private:
   void InitGameData();
   void AddLevel();
+  void KeepWin();
   void StartTouch();
   void ControlStart(fw::Vector2 pos);
   void ControlMove(fw::Vector2) {}
@@ -70,7 +76,8 @@ class GameManager final : public fw::Component {
   void ControlEnd(fw::Vector2) {}
   void SteerByAxis();
   fw::Routine GameStart_();
-  fw::Routine FLyCoins_(int amount, int count, fw::Vector3 startPos);
+  /// `kept`: the amount is in the store already (a win's reward); the arrival only shows it.
+  fw::Routine FLyCoins_(int amount, int count, fw::Vector3 startPos, bool kept = false);
 };
 
 class CharacterControl;
@@ -90,4 +97,7 @@ class GameScene final : public fw::Component {
   void GameInit(int currentLevel);
   void CharaterStartMove();
   void TouchMove(fw::Vector3 offset);
+
+ private:
+  void ReportNoRunner(int currentLevel);
 };

@@ -172,6 +172,10 @@ class Checker {
                 Num(c.MaxLimitValue) + ": set it above 0 (4.4 spans the road's four strips)");
     else
       band_ = c.MaxLimitValue * 0.5f;
+    // Outside the band the steering never brings it back onto the road it is meant to run.
+    if (const float x = c.transform().position().x; !(std::abs(x) <= band_ + 1e-4f))
+      At(g, fmt::format("the runner starts at x {:g}: put it inside its steering band, x {} .. {}",
+                        x, Num(-band_), Num(band_)));
     const auto* body = g.GetComponent<fw::Rigidbody>();
     if (!body || !body->isKinematic)
       At(g, "the runner needs a kinematic Rigidbody (\"isKinematic\": true)");
@@ -573,15 +577,30 @@ std::vector<LevelEntry> ListLevels(const fs::path& assetsDir, const std::string&
       entries.emplace(path, child["template"].get<std::string>());
     }
     for (const auto& c : o.value("components", Json::array()))
-      if (c.is_object() && c.value("type", "") == "GameScene")
-        for (const auto& l : c.value("levels", Json::array()))
-          if (l.is_string()) listed.push_back(l.get<std::string>());
+      if (c.is_object() && c.value("type", "") == "GameScene") {
+        const Json levels = c.value("levels", Json::array());
+        if (levels.empty())
+          problems.push_back({shown, rootName,
+                              "GameScene.levels lists no level, so nothing is ever played: list "
+                              "the level roots in play order, \"Scene/Level1\" first"});
+        for (const auto& l : levels) {
+          // Kept in its place (empty), so the entries after it keep their level numbers.
+          listed.push_back(l.is_string() ? l.get<std::string>() : "");
+          if (!l.is_string())
+            problems.push_back(
+                {shown, rootName,
+                 fmt::format("GameScene.levels entry {} is {}, which names no level: give the "
+                             "path of a level root (\"Scene/Level{}\")",
+                             listed.size(), l.dump(), listed.size())});
+        }
+      }
   }
   std::set<std::string> templates;
   for (size_t i = 0; i < listed.size(); ++i) {
     LevelEntry e;
     e.number = static_cast<int>(i) + 1;
     const std::string& path = listed[i];
+    if (path.empty()) continue;  // said above
     e.name = path.substr(path.rfind('/') + 1);
     auto it = entries.find(path);
     if (it == entries.end()) {
@@ -657,6 +676,21 @@ std::vector<Problem> CheckLevel(fw::Engine& engine, fw::GameObject& root, const 
   c.Finish();
   c.Table(table);
   return c.problems;
+}
+
+std::string NotALevel(const fs::path& assetsDir, const std::string& templatePath) {
+  // A file that cannot be read or parsed is left to the loader, which names what is wrong in it.
+  const Json doc = ReadJson(ResourceFile(assetsDir, templatePath));
+  if (doc.is_null()) return "";
+  if (!doc.is_object() || !doc.contains("object"))
+    return "it holds no object (a level file is {\"object\": {\"name\": \"LevelN\", ...}})";
+  const std::string name = SpecName(assetsDir, doc["object"]);
+  if (!IsLevelName(name))
+    return fmt::format(
+        "its root object is named '{}', and a level's root is \"Level\" and its "
+        "number",
+        name);
+  return "";
 }
 
 }  // namespace level_check

@@ -52,6 +52,10 @@ std::vector<Problem> CheckLevel(fw::Engine& engine, fw::GameObject& root, const 
 std::vector<Problem> CheckLevelText(const std::filesystem::path& assetsDir,
                                     const LevelEntry& entry);
 
+/// Why the level file at `templatePath` (a resource path) is no level at all, or empty when it is
+/// one: its root is not a level root ("LevelN"), or it holds no object.
+std::string NotALevel(const std::filesystem::path& assetsDir, const std::string& templatePath);
+
 /// A file path for messages: relative to the working folder when it lies below it.
 std::string Shown(const std::filesystem::path& file);
 

@@ -1,5 +1,6 @@
 #include "level/road_wall.h"
 
+#include <algorithm>
 #include <string>
 
 #include "camera/camera_manager.h"
@@ -18,6 +19,7 @@ void RoadWall::Reflect(fw::TypeBuilder<RoadWall>& t) {
       .Field("m_tBoxsParent", &RoadWall::m_tBoxsParent)
       .Field("m_objFx", &RoadWall::m_objFx)
       .Field("m_iMaxHealth", &RoadWall::m_iMaxHealth)
+      .Within(0, kMaxBoxes, "a box count from 0 to " + std::to_string(kMaxBoxes))
       .Field("m_cMaterialColors", &RoadWall::m_cMaterialColors)
       .Field("m_fCubeInterval", &RoadWall::m_fCubeInterval)
       .Field("m_fCheckAreaX", &RoadWall::m_fCheckAreaX)
@@ -48,8 +50,9 @@ void RoadWall::OnCreate() {
 void RoadWall::OnFirstFrame() {
   m_boxList.clear();
   m_boxPositionList.clear();
-  // A negative count is bad data; building none keeps the invariants (an open wall).
-  m_iMaxCubeCount = m_iMaxHealth > 0 ? m_iMaxHealth : 0;
+  // Data outside 0..kMaxBoxes is refused when it is read; a count set otherwise is held to it
+  // (none for a negative one: an open wall keeps the invariants).
+  m_iMaxCubeCount = std::clamp(m_iMaxHealth, 0, kMaxBoxes);
   if (fw::GameObject* fx = m_objFx.get()) fx->SetActive(false);
   Clear();
   SpawnerBoxs();

@@ -23,6 +23,11 @@ class Material;
 class RoadWall final : public fw::Component {
   FW_COMPONENT(RoadWall)
  public:
+  /// The most boxes a wall may hold. The 99th box stands 118 m up, far above anything the camera
+  /// ever frames (its views take in the lowest dozen or so), so a taller wall shows nothing more;
+  /// every box costs a scene object, and a count in the millions would only eat memory and time.
+  static constexpr int kMaxBoxes = 99;
+
   // Set by the level designer.
   fw::Ref<fw::Text> m_showText;
   fw::Ref<fw::Transform> m_tBoxsParent;

@@ -1,5 +1,6 @@
 // The executable's command line as a contract: exit codes, determinism of traces, bad data.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,44 +47,22 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
     timed.push_back(testing::TempDir() + "cli_timed_" + std::to_string(timed.size()) + ".json");
     std::ofstream(timed.back()) << script;
   }
-  for (const std::string& args :
-       std::vector<std::string>{"--frames -3",
-                                "--frames many",
-                                "--size 12",
-                                "--size 100x",
-                                "--fps 0",
-                                "--bogus",
-                                "--watch Spawner.count",
-                                "--trace /tmp/x.jsonl --watch Nope.field",
-                                "--trace /tmp/x.jsonl --watch Spawner.nothing",
-                                "--fps nan",
-                                "--fps inf",
-                                "--render-scale 0",
-                                "--render-scale 1.5",
-                                "--render-scale fast",
-                                "--render-scale 0.5x",
-                                "--seed -1",
-                                "--seed 18446744073709551616",
-                                "--seed 12x",
-                                "--levels 99999999999",
-                                "--frames 99999999999999999999",
-                                "--data-dir ''",
-                                "--input /tmp",
-                                "--input " + fifo,
-                                "--input " + deep,
-                                "--input " + huge,
-                                "--input " + far,
-                                "--jitter x",
-                                "--jitter -2",
-                                "--jitter 3 --fps 30",
-                                "--input " + timed[0],
-                                "--input " + timed[1],
-                                "--input " + timed[2],
-                                "--input " + timed[3],
-                                "--input " + timed[4],
-                                "--input " + timed[5]}) {
+  for (const std::string& args : std::vector<std::string>{
+           "--frames -3", "--frames many", "--size 12", "--size 100x", "--fps 0", "--bogus",
+           "--watch Spawner.count", "--trace /tmp/x.jsonl --watch Nope.field",
+           "--trace /tmp/x.jsonl --watch Spawner.nothing", "--fps nan", "--fps inf",
+           "--render-scale 0", "--render-scale 1.5", "--render-scale fast", "--render-scale 0.5x",
+           "--seed -1", "--seed 18446744073709551616", "--seed 12x", "--levels 99999999999",
+           // Past 64 bits: once taken as the largest count.
+           "--frames 99999999999999999999 --levels 1", "--screenshot-frame 99999999999999999999",
+           "--data-dir ''", "--input /tmp", "--input " + fifo, "--input " + deep, "--input " + huge,
+           "--input " + far, "--jitter x", "--jitter -2", "--jitter 3 --fps 30",
+           "--input " + timed[0], "--input " + timed[1], "--input " + timed[2],
+           "--input " + timed[3], "--input " + timed[4], "--input " + timed[5]}) {
     SCOPED_TRACE(args);
-    const Outcome r = Fuseway(std::string("--assets ") + kFixtures + " " + args + " --frames 2");
+    // Two --frames are refused by themselves: a case of its own keeps the one it tests.
+    const std::string frames = args.find("--frames") == std::string::npos ? " --frames 2" : "";
+    const Outcome r = Fuseway(std::string("--assets ") + kFixtures + " " + args + frames);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_FALSE(r.err.empty());
   }
@@ -147,6 +126,77 @@ TEST(Cli, BadDataExitsThreeNamingThePlace) {
               "bad_input.json");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
+  // A tap on a control the screen does not have is the script's fault, not the game data's.
+  std::ofstream(testing::TempDir() + "bad_tap.json") << R"([{"frame": 2, "tap": "Nowhere"}])";
+  r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() +
+              "bad_tap.json");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("frame 2: no active interface element named 'Nowhere' to tap"),
+            std::string::npos)
+      << r.err;
+}
+
+// The trace and the recording hold preference values: made for the user only, never through a
+// link, only as regular files, and checked before the run starts; a data folder named on the
+// command line that cannot be one is a bad argument too.
+TEST(Cli, OutputFilesAndTheDataFolderAreCheckedAtTheStart) {
+  namespace fs = std::filesystem;
+  const fs::path dir = testing::TempDir() + "cli-out-" + std::to_string(::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "victim") << "keep";
+  fs::create_symlink(dir / "victim", dir / "link");
+  std::ofstream(dir / "a-file") << "not a folder";
+  const struct {
+    std::string args;
+    const char* says;
+  } refused[] = {
+      {"--record " + (dir / "missing" / "run.json").string(), "No such file or directory"},
+      {"--record /dev/full", "it is not a regular file"},
+      {"--trace /dev/full", "it is not a regular file"},
+      {"--trace " + (dir / "link").string(), "it is a symbolic link, which is not followed"},
+      {"--record " + (dir / "link").string(), "it is a symbolic link, which is not followed"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = Fuseway("--assets " + kFixtures + " --frames 3 " + c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Slurp(dir / "victim"), "keep") << "nothing written through the link";
+  const Outcome folder =
+      fw::test::RunFuseway("--headless --frames 3 --data-dir " + (dir / "a-file").string());
+  EXPECT_EQ(folder.code, 2) << folder.err;
+
+  // Written for the user only, also over an older file that others could read.
+  std::ofstream(dir / "run.json") << "old";
+  fs::permissions(dir / "run.json", fs::perms(0644));
+  const Outcome r =
+      Fuseway("--assets " + kFixtures + " --frames 3 --record " + (dir / "run.json").string() +
+              " --trace " + (dir / "trace.jsonl").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* name : {"run.json", "trace.jsonl"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all, fs::perms(0600));
+  }
+  EXPECT_EQ(fw::Json::parse(Slurp(dir / "run.json"))["frameTimes"].size(), 3u);
+  fs::remove_all(dir);
+}
+
+// A signal while the game is still starting (before its first frame) ends the run as one during
+// play does: saved, and exit 0.
+TEST(Cli, ASignalWhileStartingEndsTheRunAsOneDuringPlay) {
+  const std::string data = testing::TempDir() + "cli-signal-" + std::to_string(::getpid());
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove_all(data);
+    const Outcome r = fw::test::RunFusewaySignalled("--headless --frames 100000 --data-dir " + data,
+                                                    data + "/fuseway.log", signal);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(Slurp(data + "/fuseway.log").find("received: saving and quitting"),
+              std::string::npos);
+  }
+  std::filesystem::remove_all(data);
 }
 
 TEST(Cli, SameSeedAndInputGiveTheSameTraceByteForByte) {

@@ -60,6 +60,14 @@ TEST_F(Store, ItemRules) {
   EXPECT_EQ(dc.GetItemAmount("Absent"), -4);
   ASSERT_EQ(dc.items.size(), 2u);
   EXPECT_EQ(dc.items[0].first, "Money") << "the key stays at zero";
+  // Amounts stop at the ends of 32 bits rather than wrap: the most coins plus more is the most.
+  dc.AddMoney(INT_MAX);
+  dc.AddMoney(2);
+  EXPECT_EQ(dc.GetMoney(), INT_MAX);
+  EXPECT_TRUE(dc.UseItem("Money", -5));
+  EXPECT_EQ(dc.GetMoney(), INT_MAX);
+  dc.AddItem("Absent", INT_MIN);
+  EXPECT_EQ(dc.GetItemAmount("Absent"), INT_MIN);
 }
 
 TEST_F(Store, LevelTable) {
@@ -87,7 +95,10 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
       {"{not json", 0, 0, true},
       {R"({"keys":["Money","Money"],"values":[1,9]})", 9, 0, false},
       {R"({"keys":["Money"],"values":[777)", 777, 0, true},
-      {R"({"keys":["Money","Gem"],"values":[4294967296,-5000000000]})", INT_MAX, INT_MIN, true},
+      {R"({"keys":["Money","Gem"],"values":[4294967296,-5000000000]})", INT_MAX, 0, true},
+      // Nothing is held below none: kept aside, played as 0.
+      {R"({"keys":["Money","Gem"],"values":[-5,7]})", 0, 7, true},
+      {R"({"keys":["Money","Gem"],"values":[300,-2147483648]})", 300, 0, true},
       {R"({"keys":["Money","Gem"],"values":[12,1e400]})", 12, 0, true},
       {R"({"keys":["Money","Gem"],"values":[5,)" + std::string(200000, '['), 5, 0, true},
       {R"({"keys":["Gem",3,"Money"],"values":[2,"x",6]})", 0, 2, true},
@@ -129,9 +140,11 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
 
 TEST_F(Store, TheLevelTableRefusesNumbersThatDoNotFit) {
   LogCapture quiet;
-  for (const char* text : {R"({"levels": [{"id": 10000000000}], "adsConfig": {"retryAdSeq": []}})",
-                           R"({"levels": [], "adsConfig": {"retryAdSeq": [1e400]}})",
-                           R"({"levels": [], "adsConfig": {"retryAdSeq": [1, -3000000000]}})"}) {
+  for (const char* text :
+       {R"({"levels": [{"id": 10000000000}], "adsConfig": {"retryAdSeq": []}})",
+        R"({"levels": [], "adsConfig": {"retryAdSeq": [1e400]}})",
+        R"({"levels": [], "adsConfig": {"retryAdSeq": [1, -3000000000]}})",
+        R"({"levels": [{"id": 1, "reward": -60}], "adsConfig": {"retryAdSeq": []}})"}) {
     SCOPED_TRACE(text);
     w.AddResource("game_data", text);
     const fw::Status s = DataCenter{}.Load(w.engine());

@@ -81,6 +81,9 @@ TEST(LevelOption, RefusesWhatIsNoLevel) {
       {"0", "a level number is 1 to"},
       {"nolevel.json", "no such level file"},
       {"/etc/hostname", "a level file is a .json file under"},
+      {"''", "expected a level number or a level file, got nothing"},
+      {FUSEWAY_ASSETS_DIR "/resources/Items/box.json",
+       "not a level file: its root object is named 'box'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);

@@ -280,3 +280,52 @@ TEST(PlayScene, TheOlderListingWithEveryLevelBuiltAtLoadPlaysTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// What can never finish is bad data, said at the start with the file, object and field (exit 3),
+// not an empty road or a standing runner until the ten minutes are up, and never a crash: a level
+// list with no level to play, a level root without a runner, a wall of more boxes than any view
+// shows (2^31 of them were a failed allocation), a runner sped up while it throws.
+TEST(PlayScene, WhatCanNeverFinishEndsTheRunAsBadData) {
+  const std::string assets = FreshDataDir("never-assets");
+  std::filesystem::copy(FUSEWAY_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(assets + "/" + file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* file;
+    const char* find;
+    const char* with;
+    const char* says;
+  } cases[] = {
+      {"scenes/PlayScene.json", R"("levels": [)", R"("levels": [], "// was": [)",
+       "field 'GameScene.levels': lists no level root"},
+      {"scenes/PlayScene.json", R"("Scene/Level1",)", "null,",
+       "field 'GameScene.levels': entry 1, played for level 1, names no object"},
+      {"scenes/PlayScene.json", R"("Scene/Level1",)", R"("Scene",)",
+       "field 'GameScene.levels': entry 1 ('Scene'), played for level 1, has no runner"},
+      {"resources/Levels/Level01_Walls.json", R"("Wall1:RoadWall.m_iMaxHealth": 1,)",
+       R"("Wall1:RoadWall.m_iMaxHealth": 2147483647,)",
+       "field 'Wall1:RoadWall.m_iMaxHealth': expected a box count from 0 to 99, got 2147483647"},
+      {"resources/Levels/Level01.json", R"("SlowDownRatio": 0.5)", R"("SlowDownRatio": 1e30)",
+       "field 'CharacterControl.SlowDownRatio': expected a ratio"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string original = read(c.file);
+    std::string edited = original;
+    const size_t at = edited.find(c.find);
+    ASSERT_NE(at, std::string::npos) << "the fixture no longer fits: " << c.find;
+    edited.replace(at, std::string(c.find).size(), c.with);
+    std::ofstream(assets + "/" + c.file) << edited;
+    const Outcome r = Play(FreshDataDir("never"), "--assets " + assets + " --frames 300", "", "");
+    std::ofstream(assets + "/" + c.file) << original;
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  std::filesystem::remove_all(assets);
+}
+
+}  // namespace

@@ -74,4 +74,43 @@ TEST(Record, AWindowedRunReplaysHeadlessToTheSameTrace) {
   }
 }
 
+// A recorded run starts from the store it carries, and a replay never puts that store into a
+// player's folder: without --data-dir it plays in a folder of its own (a window too, which would
+// otherwise use the player's data folder), and a named folder whose store holds values is refused
+// before anything is written to it.
+TEST(Record, AReplayNeverOverwritesAPlayersStore) {
+  const fs::path home = scenario::Scratch("rec-home");
+  const fs::path player = home / "Fuseway" / "Fuseway";  // SDL's folder under XDG_DATA_HOME
+  const auto seedPlayer = [](const fs::path& dir) {
+    auto prefs = fw::Preferences::Open(fw::PreferencesFileIn(dir));
+    prefs->SetInt("Level", 3);
+    prefs->SetString("data_center", R"({"keys":["Money"],"values":[500]})");
+    ASSERT_TRUE(prefs->Flush().ok());
+  };
+  const auto expectUntouched = [](const fs::path& dir) {
+    auto prefs = fw::Preferences::Open(fw::PreferencesFileIn(dir));
+    EXPECT_EQ(prefs->GetInt("Level", 0), 3);
+    EXPECT_EQ(prefs->GetString("data_center", ""), R"({"keys":["Money"],"values":[500]})");
+  };
+  seedPlayer(player);
+  const std::string recorded = scenario::Scratch("rec-stranger.json");
+  std::ofstream(recorded) << R"({"seed": 1, "store": {"Level": 999999, "data_center":
+      "{\"keys\":[\"Money\"],\"values\":[2147483647]}"}, "frameTimes": [0.02, 0.02, 0.02],
+      "steps": []})";
+
+  const fw::test::Exit window = fw::test::RunFuseway(
+      "--input " + recorded + " --size 270x480 --frames 5",
+      "XDG_DATA_HOME=" + home.string() +
+          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+  EXPECT_EQ(window.code, 0) << window.err;
+  expectUntouched(player);
+
+  const fw::test::Exit named =
+      fw::test::RunFuseway("--headless --data-dir " + player.string() + " --input " + recorded);
+  EXPECT_EQ(named.code, 2);
+  EXPECT_NE(named.err.find("holds values already"), std::string::npos) << named.err;
+  expectUntouched(player);
+  fs::remove_all(home);
+}
+
 }  // namespace

@@ -19,4 +19,8 @@ struct Exit {
 /// error are read back once it has ended.
 Exit RunFuseway(const std::string& args, const std::string& env = "");
 
+/// Runs fuseway with `args` and sends it `signal` as soon as the file `once` exists (a file the run
+/// makes while it starts, its log say); what it printed is not kept.
+Exit RunFusewaySignalled(const std::string& args, const std::string& once, int signal);
+
 }  // namespace fw::test

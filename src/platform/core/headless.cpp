@@ -150,8 +150,11 @@ void ScriptedInput::SampleInput(Engine& engine) {
     if (!centre) {
       const std::string when =
           s.time ? "time " + Json(*s.time).dump() + " s" : "frame " + std::to_string(s.frame);
-      engine.ReportDataError("input script: " + when + ": no active interface element named '" +
-                             s.target + "' to tap");
+      if (!error_) {
+        error_ = "input script: " + when + ": no active interface element named '" + s.target +
+                 "' to tap";
+        Log::Error(*error_);
+      }
       continue;
     }
     Queue(engine, Step::Kind::Down, *centre, within(s));

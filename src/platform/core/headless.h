@@ -54,11 +54,15 @@ class ScriptedInput final : public EngineModule {
   ScriptedInput(std::vector<Step> steps, bool touch) : steps_(std::move(steps)), touch_(touch) {}
 
   void SampleInput(Engine& engine) override;
+  /// The first step that could not be played (a tap on a control that is not there): a fault of
+  /// the script, not of the game's data, so the run that reads it decides how to end.
+  const std::optional<std::string>& error() const { return error_; }
 
  private:
   void Queue(Engine& engine, Step::Kind kind, Vector2 position, float at);
   bool Due(const Step& s, const Engine& engine) const;
 
+  std::optional<std::string> error_;
   std::vector<Step> steps_;
   size_t next_ = 0;
   std::multimap<int64_t, Vector2> releases_;  // taps' releases, by frame

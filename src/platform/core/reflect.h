@@ -482,6 +482,19 @@ class TypeBuilder {
     return *this;
   }
 
+  /// The field declared last must lie from `lo` to `hi` when data sets it (a count that is built
+  /// or a ratio that is multiplied by); `what` says what the range stands for, for the message.
+  TypeBuilder& Within(double lo, double hi, std::string what) {
+    FieldInfo& f = info_.fields.back();
+    f.read = [read = std::move(f.read), lo, hi, what = std::move(what)](void* o, const Json& j,
+                                                                        ReadContext& c) {
+      if (j.is_number() && !(j.get<double>() >= lo && j.get<double>() <= hi))
+        c.Fail("expected " + what + ", got " + j.dump());
+      read(o, j, c);
+    };
+    return *this;
+  }
+
   template <class C>
   requires std::is_base_of_v<C, T> TypeBuilder& Op(std::string name, void (C::*fn)()) {
     info_.operations.push_back(
