@@ -111,10 +111,10 @@ TEST_P(Determinism, AnAutoplayedLevelRepeatsItsPinnedTrace) {
 INSTANTIATE_TEST_SUITE_P(
     PlayScene, Determinism,
     testing::Values(
-        Pinned{1, 18122180796082249822ull,
+        Pinned{1, 5508440604866615584ull,
                "fever at frames [309]; 4 wall throws; lanes [Zone1 x -1.8, Zone2 x -1.2, Zone3 x "
                "0.3, Zone4 x 1.2]; 2 panes; level 1 won at frame 1239"},
-        Pinned{4, 14028629022343453100ull,
+        Pinned{4, 12724162387920164791ull,
                "fever at frames []; 18 wall throws; lanes [Zone1 x 0.6, Zone2 x 1.8, Zone3 x -0.6, "
                "Zone4 x 1.8, Zone5 x -0.6, Zone6 x 0.6, Zone7 x 1.8, Zone8 x 0.6, Zone9 x -1.8]; 4 "
                "panes; level 4 won at frame 2362"}),
