@@ -15,15 +15,15 @@ struct Column {
   fw::Engine engine{fw::EngineSettings{std::filesystem::temp_directory_path(), 1}};
   fw::Tweens& tweens = fw::InstallTweens(engine);
   fw::Transform* runner = nullptr;
-  BombsCollectControl* stack = nullptr;
+  fuseway::BombsCollectControl* stack = nullptr;
 
   Column(int slots, int bombs) {
-    RegisterGameComponents(engine.types());
+    fuseway::RegisterGameComponents(engine.types());
     runner = &engine.CreateObject("Runner").transform();
     fw::GameObject& anchor = engine.CreateObject("BombsCollect", runner);
     anchor.transform().SetLocalPosition({0, 1.3f, -0.8f});
     fw::GameObject& parent = engine.CreateObject("Bombs", &anchor.transform());
-    stack = &anchor.AddComponent<BombsCollectControl>();
+    stack = &anchor.AddComponent<fuseway::BombsCollectControl>();
     stack->m_iShowCount = slots;
     stack->m_tBombsCollectParent = parent.transform();
     stack->InitValue(stack->m_fNormalInterval);

@@ -16,14 +16,14 @@ void BM_ItemStoreLoad(benchmark::State& state) {
   items.reserve(n);
   for (size_t i = 0; i < n; ++i)
     items.emplace_back("Item" + std::to_string(i), static_cast<int>(i));
-  const std::string saved = fw::WriteRecord(TransformDictionary(items));
+  const std::string saved = fw::WriteRecord(fuseway::TransformDictionary(items));
   fw::EngineSettings settings;
   settings.assetsDir = FUSEWAY_ASSETS_DIR;
   fw::Engine engine(settings);
   fw::InstallStorage(engine, fw::Preferences::InMemory(&engine));
-  Prefs(engine).SetString(G::DATA_CENTER, saved);
+  fuseway::Prefs(engine).SetString(fuseway::G::DATA_CENTER, saved);
   for (auto _ : state) {
-    DataCenter dc;
+    fuseway::DataCenter dc;
     if (!dc.Load(engine).ok() || dc.items.size() != n) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(dc.items.data());
   }

@@ -79,9 +79,10 @@ void BM_PlayFrame(benchmark::State& state) {
     bench::ReportFrames(state, frame, cpu, render, physics);
     state.counters["components"] = static_cast<double>(objects);
     // Where the play stands at the end, the same at every density when the copies stay out of it.
-    state.counters["phase"] =
-        GameManager::instance ? static_cast<double>(GameManager::instance->gp) : -1;
-    if (GameScene* scene = GameScene::instance.get(); scene && scene->m_character)
+    state.counters["phase"] = fuseway::GameManager::instance
+                                  ? static_cast<double>(fuseway::GameManager::instance->gp)
+                                  : -1;
+    if (fuseway::GameScene* scene = fuseway::GameScene::instance.get(); scene && scene->m_character)
       state.counters["runner_z"] = scene->m_character->transform().position().z;
   }
   fw::Log::SetQuiet(false);
@@ -105,7 +106,7 @@ void BM_LiveBodies(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    const AutoPlayer* player = run.engine().GetModule<AutoPlayer>();
+    const fuseway::AutoPlayer* player = run.engine().GetModule<fuseway::AutoPlayer>();
     std::vector<size_t> most(1, 0);
     int64_t frames = 0;
     for (; frames < 60000 && player->wins() + player->losses() < 12; ++frames) {

@@ -129,7 +129,7 @@ class PlayRun {
     setup(*engine_);
     // As the executable's headless runs: a fixed calendar and the autoplayer.
     engine_->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
-    engine_->AddModule(std::make_unique<AutoPlayer>(0));
+    engine_->AddModule(std::make_unique<fuseway::AutoPlayer>(0));
     auto& closer =
         static_cast<StageClock&>(engine_->AddModule(std::make_unique<StageClock>(false)));
     opener_->Close(closer);
@@ -157,8 +157,8 @@ class PlayRun {
 
   /// The level root the runner stands in, once the play scene has placed it.
   static fw::GameObject* LevelRoot() {
-    GameScene* scene = GameScene::instance.get();
-    CharacterControl* runner = scene ? scene->m_character.get() : nullptr;
+    fuseway::GameScene* scene = fuseway::GameScene::instance.get();
+    fuseway::CharacterControl* runner = scene ? scene->m_character.get() : nullptr;
     fw::Transform* root = runner ? runner->transform().parent() : nullptr;
     return root ? &root->gameObject() : nullptr;
   }

@@ -104,7 +104,7 @@ void BM_PlayFrame(benchmark::State& state) {
   Engine engine(EngineSettings{FUSEWAY_ASSETS_DIR, 1});
   InstallStorage(engine, Preferences::InMemory(&engine));
   app::InstallModules(engine, {});
-  engine.AddModule(std::make_unique<AutoPlayer>());
+  engine.AddModule(std::make_unique<fuseway::AutoPlayer>());
   gl.Attach(engine);
   if (Status s = engine.LoadSceneNow("PlayScene"); !s.ok()) {
     state.SkipWithError(s.message().c_str());

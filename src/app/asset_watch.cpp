@@ -30,19 +30,20 @@ std::optional<std::string> BuildsNow(Engine& live) {
   InstallModules(*scratch, {});
   if (Status s = scratch->LoadSceneNow(live.activeScene()); !s.ok()) return s.message();
 
-  level_check::LevelEntry entry;
+  fuseway::level_check::LevelEntry entry;
   GameObject* root = nullptr;
-  const auto* choice = live.GetModule<LevelChoice>();
+  const auto* choice = live.GetModule<fuseway::LevelChoice>();
   if (choice && !choice->levelTemplate.empty()) {
     entry.templatePath = choice->levelTemplate;
     Result<GameObject&> loaded = scratch->resources().LoadTemplate(entry.templatePath);
     if (!loaded.ok()) return scratch->dataError().value_or(loaded.message());
     root = &*loaded;
-  } else if (GameScene::instance) {
-    for (const auto& level : GameScene::instance->levels)
+  } else if (fuseway::GameScene::instance) {
+    for (const auto& level : fuseway::GameScene::instance->levels)
       if (level && level->activeSelf()) entry.name = level->name;
-    std::vector<level_check::Problem> ignored;
-    for (const auto& e : level_check::ListLevels(live.assetsDir(), live.activeScene(), ignored))
+    std::vector<fuseway::level_check::Problem> ignored;
+    for (const auto& e :
+         fuseway::level_check::ListLevels(live.assetsDir(), live.activeScene(), ignored))
       if (e.name == entry.name) entry = e;
     GameObject* scene = scratch->Find("Scene");
     Transform* at = scene && !entry.name.empty() ? scene->transform().Find(entry.name) : nullptr;
@@ -52,12 +53,12 @@ std::optional<std::string> BuildsNow(Engine& live) {
     }
   }
   if (root && !entry.templatePath.empty()) {
-    GameData table;
+    fuseway::GameData table;
     if (const Result<std::string> text = scratch->resources().LoadText("game_data"); text.ok())
       (void)ReadRecord(*text, table);
     else
       Log::Error(text.message());
-    for (const auto& p : level_check::CheckLevel(*scratch, *root, entry, table))
+    for (const auto& p : fuseway::level_check::CheckLevel(*scratch, *root, entry, table))
       Log::Warning("level check: " + p.Line());
   }
   return std::nullopt;
@@ -113,7 +114,7 @@ void AssetWatch::SampleInput(Engine& engine) {
 void AssetWatch::Reload(Engine& engine) {
   if (const auto error = BuildsNow(engine)) {
     Log::Error("reload refused, the level keeps running: " + *error);
-    ToastManager::Show(engine, "Reload refused:\n" + Short(*error), 6.0f);
+    fuseway::ToastManager::Show(engine, "Reload refused:\n" + Short(*error), 6.0f);
     return;
   }
   Log::Info("reload: the level is read again from " + engine.assetsDir().string());

@@ -29,8 +29,8 @@ namespace fw::app {
 
 namespace {
 
-using level_check::LevelEntry;
-using level_check::Problem;
+using fuseway::level_check::LevelEntry;
+using fuseway::level_check::Problem;
 
 /// A headless engine with the game's types and modules and a store in memory, the play scene
 /// loaded; the scene's own message when it cannot be.
@@ -39,36 +39,36 @@ std::unique_ptr<Engine> SceneEngine(const CheckOptions& o, int storedLevel, Stat
   settings.assetsDir = o.assetsDir;
   auto engine = std::make_unique<Engine>(settings);
   auto prefs = Preferences::InMemory(engine.get());
-  if (storedLevel > 0) prefs->SetInt(G::LEVEL, storedLevel);
+  if (storedLevel > 0) prefs->SetInt(fuseway::G::LEVEL, storedLevel);
   InstallStorage(*engine, std::move(prefs));
   InstallModules(*engine, {});
   status = engine->LoadSceneNow(o.scene);
   return engine;
 }
 
-GameData LoadTable(Engine& engine, std::vector<Problem>& problems) {
-  GameData table;
+fuseway::GameData LoadTable(Engine& engine, std::vector<Problem>& problems) {
+  fuseway::GameData table;
   const auto file = engine.assetsDir() / "resources" / "game_data.json";
   const Result<std::string> text = engine.resources().LoadText("game_data");
   if (!text.ok()) {
     Log::Error(text.message());
-    problems.push_back({level_check::Shown(file), "", "the level table cannot be read"});
+    problems.push_back({fuseway::level_check::Shown(file), "", "the level table cannot be read"});
   } else if (Status s = ReadRecord(*text, table); !s.ok()) {
-    problems.push_back({level_check::Shown(file), "", s.message()});
+    problems.push_back({fuseway::level_check::Shown(file), "", s.message()});
   }
   return table;
 }
 
 /// Builds and checks one level; a level file the play scene does not list is checked alone.
 std::vector<Problem> CheckOne(const CheckOptions& o, const LevelEntry& entry) {
-  std::vector<Problem> problems = level_check::CheckLevelText(o.assetsDir, entry);
+  std::vector<Problem> problems = fuseway::level_check::CheckLevelText(o.assetsDir, entry);
   Status loaded;
   auto engine = SceneEngine(o, 0, loaded);
   if (!loaded.ok()) {
     problems.push_back({"", "", loaded.message()});
     return problems;
   }
-  const GameData table = LoadTable(*engine, problems);
+  const fuseway::GameData table = LoadTable(*engine, problems);
   GameObject* root = nullptr;
   if (entry.number > 0) {
     GameObject* scene = engine->Find("Scene");
@@ -89,7 +89,7 @@ std::vector<Problem> CheckOne(const CheckOptions& o, const LevelEntry& entry) {
     root = &*loaded;
   }
   if (!root) return problems;
-  for (Problem& p : level_check::CheckLevel(*engine, *root, entry, table))
+  for (Problem& p : fuseway::level_check::CheckLevel(*engine, *root, entry, table))
     problems.push_back(std::move(p));
   return problems;
 }
@@ -109,23 +109,25 @@ Played Play(const CheckOptions& o, int level) {
   auto engine = SceneEngine(o, level, loaded);
   if (!loaded.ok()) return p;
   engine->UseFixedClock(std::chrono::system_clock::from_time_t(1767225600));
-  auto& player = static_cast<AutoPlayer&>(engine->AddModule(std::make_unique<AutoPlayer>(1)));
+  auto& player = static_cast<fuseway::AutoPlayer&>(
+      engine->AddModule(std::make_unique<fuseway::AutoPlayer>(1)));
   const double frame = 1.0 / o.fps;
   const int64_t frames = static_cast<int64_t>(600.0 * o.fps);
   double started = -1;
-  std::set<const PickBomb*> picked;
+  std::set<const fuseway::PickBomb*> picked;
   for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
     engine->RunFrame(frame);
     if (engine->dataError()) break;
-    const CharacterControl* runner =
-        GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
+    const fuseway::CharacterControl* runner =
+        fuseway::GameScene::instance ? fuseway::GameScene::instance->m_character.get() : nullptr;
     if (!runner) continue;
     if (started < 0 && runner->m_bIsMoveForward) started = engine->time().time;
     if (runner->m_bIsFeverModle) p.fever += engine->time().deltaTime;
     // A picked bomb gives up its trigger for good, and may be thrown (destroyed) later: each is
     // counted the first frame it is seen picked. No pickup bomb is made during a run.
     if (const Transform* root = runner->transform().parent())
-      for (const PickBomb* b : root->gameObject().GetComponentsInChildren<PickBomb>(true))
+      for (const fuseway::PickBomb* b :
+           root->gameObject().GetComponentsInChildren<fuseway::PickBomb>(true))
         if (b->m_collider && !b->m_collider->enabled()) picked.insert(b);
     p.bombs = static_cast<int>(picked.size());
     if (player.wins() + player.losses() > 0 && !p.ended) {
@@ -141,13 +143,13 @@ Played Play(const CheckOptions& o, int level) {
 
 int RunCheck(const CheckOptions& o, std::ostream& out) {
   std::vector<Problem> problems;
-  std::vector<LevelEntry> levels = level_check::ListLevels(o.assetsDir, o.scene, problems);
+  std::vector<LevelEntry> levels = fuseway::level_check::ListLevels(o.assetsDir, o.scene, problems);
   if (!o.files.empty()) {
     // Only what was asked about: the list's own problems belong to a whole check.
     problems.clear();
     std::vector<LevelEntry> asked;
     for (const std::string& f : o.files) {
-      Result<std::string> templatePath = level_check::LevelTemplateOf(o.assetsDir, f);
+      Result<std::string> templatePath = fuseway::level_check::LevelTemplateOf(o.assetsDir, f);
       if (!templatePath.ok()) {
         problems.push_back({"", "", templatePath.message()});
         continue;
@@ -161,7 +163,7 @@ int RunCheck(const CheckOptions& o, std::ostream& out) {
           listed = true;
         }
       if (!listed) {
-        problems.push_back({level_check::Shown(f), "",
+        problems.push_back({fuseway::level_check::Shown(f), "",
                             fmt::format("is not in the play scene, so it is never played: add "
                                         "{{\"template\": \"{}\", \"name\": \"Level{}\", \"lazy\": "
                                         "true}} under \"Scene\" and \"Scene/Level{}\" to "
@@ -195,24 +197,25 @@ int RunCheck(const CheckOptions& o, std::ostream& out) {
   return problems.empty() ? 0 : 3;
 }
 
-Result<std::unique_ptr<LevelChoice>> ChooseLevel(const std::string& arg,
-                                                 const std::filesystem::path& assetsDir) {
-  auto out = std::make_unique<LevelChoice>();
+Result<std::unique_ptr<fuseway::LevelChoice>> ChooseLevel(const std::string& arg,
+                                                          const std::filesystem::path& assetsDir) {
+  auto out = std::make_unique<fuseway::LevelChoice>();
   if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
-    if (arg.size() > 7 || std::stoi(arg) < 1 || std::stoi(arg) > GameManager::MAX_LEVEL)
-      return Status::Error(
-          fmt::format("--level: a level number is 1 to {}, got {}", GameManager::MAX_LEVEL, arg));
+    if (arg.size() > 7 || std::stoi(arg) < 1 || std::stoi(arg) > fuseway::GameManager::MAX_LEVEL)
+      return Status::Error(fmt::format("--level: a level number is 1 to {}, got {}",
+                                       fuseway::GameManager::MAX_LEVEL, arg));
     out->level = std::stoi(arg);
     return out;
   }
-  Result<std::string> levelTemplate = level_check::LevelTemplateOf(assetsDir, arg);
+  Result<std::string> levelTemplate = fuseway::level_check::LevelTemplateOf(assetsDir, arg);
   if (!levelTemplate.ok()) return Status::Error("--level " + levelTemplate.message());
-  if (const std::string why = level_check::NotALevel(assetsDir, *levelTemplate); !why.empty())
+  if (const std::string why = fuseway::level_check::NotALevel(assetsDir, *levelTemplate);
+      !why.empty())
     return Status::Error("--level " + arg + ": not a level file: " + why);
   out->levelTemplate = std::move(levelTemplate).value();
   // A level the play scene lists is played where it stands, as its number would play it.
   std::vector<Problem> ignored;
-  for (const LevelEntry& e : level_check::ListLevels(assetsDir, "PlayScene", ignored))
+  for (const LevelEntry& e : fuseway::level_check::ListLevels(assetsDir, "PlayScene", ignored))
     if (e.templatePath == out->levelTemplate) {
       out->level = e.number;
       out->levelTemplate.clear();

@@ -10,7 +10,9 @@
 
 #include "platform/core/result.h"
 
+namespace fuseway {
 class LevelChoice;
+}
 
 namespace fw::app {
 
@@ -28,8 +30,8 @@ int RunCheck(const CheckOptions& options, std::ostream& out);
 
 /// The level `--level` names: a number from 1, or a level file under the assets' resources/ (the
 /// number it has in the play scene, when it has one). Bad arguments are an error saying why.
-Result<std::unique_ptr<LevelChoice>> ChooseLevel(const std::string& arg,
-                                                 const std::filesystem::path& assetsDir);
+Result<std::unique_ptr<fuseway::LevelChoice>> ChooseLevel(const std::string& arg,
+                                                          const std::filesystem::path& assetsDir);
 
 /// `fuseway check …` from the command line (argv[1] is "check" or "--check"); the exit code.
 int CheckMain(int argc, char** argv, const std::filesystem::path& defaultAssets);

@@ -291,10 +291,10 @@ Step MakeEngine(Run& run) {
   }
   app::InstallModules(engine, options);
   if (!options.level.empty()) {
-    fw::Result<std::unique_ptr<LevelChoice>> choice =
+    fw::Result<std::unique_ptr<fuseway::LevelChoice>> choice =
         app::ChooseLevel(options.level, run.settings.assetsDir);
     if (!choice.ok()) return Fail(2, "fuseway: " + choice.message());
-    LevelChoice& chosen = *engine.GetModule<LevelChoice>();
+    fuseway::LevelChoice& chosen = *engine.GetModule<fuseway::LevelChoice>();
     chosen.level = (*choice)->level;
     chosen.levelTemplate = (*choice)->levelTemplate;
   }
@@ -369,11 +369,11 @@ void AddPlayers(Run& run) {
   // Without a script and without a window, or when asked, the autoplayer plays.
   if ((options.headless && options.inputFile.empty()) || options.autoplay) {
     const int levels = options.levels.value_or(options.headless && !options.frames ? 3 : 0);
-    engine.AddModule(std::make_unique<AutoPlayer>(levels));
+    engine.AddModule(std::make_unique<fuseway::AutoPlayer>(levels));
   }
   // A designer's window reloads the level when its files change (F5 asks at once; in developer
   // mode too).
-  if (!options.headless && (options.watchAssets || IsDevMode(engine)))
+  if (!options.headless && (options.watchAssets || fuseway::IsDevMode(engine)))
     engine.AddModule(std::make_unique<app::AssetWatch>(options.watchAssets));
   // Last of the input sources, so it keeps what every other one queued.
   if (run.recordFile)

@@ -18,7 +18,7 @@ namespace fw::app {
 
 void InstallModules(Engine& engine, const Options& options) {
   demo::RegisterDemoComponents(engine.types());
-  RegisterGameComponents(engine.types());
+  fuseway::RegisterGameComponents(engine.types());
   // Modules run in this order within each stage of the frame.
   InstallTweens(engine);
   InstallAnimation(engine);
@@ -35,9 +35,9 @@ void InstallModules(Engine& engine, const Options& options) {
 #else
   constexpr bool kDevBuild = false;
 #endif
-  if (options.dev || kDevBuild) engine.AddModule(std::make_unique<DevMode>());
+  if (options.dev || kDevBuild) engine.AddModule(std::make_unique<fuseway::DevMode>());
   // Empty until a level is chosen: the command line's, or a replay's of the level just won.
-  engine.AddModule(std::make_unique<LevelChoice>());
+  engine.AddModule(std::make_unique<fuseway::LevelChoice>());
 }
 
 }  // namespace fw::app

@@ -6,6 +6,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 namespace bomb_look {
 
 inline const fw::Color kGlowOff(0, 0, 0, 1);
@@ -35,3 +37,5 @@ inline fw::Routine PulseGlow(fw::Engine& engine, std::function<void(fw::Color)> 
 }
 
 }  // namespace bomb_look
+
+}  // namespace fuseway

@@ -7,6 +7,8 @@
 #include "bombs/pick_bomb.h"
 #include "platform/tween/tween.h"
 
+namespace fuseway {
+
 namespace {
 constexpr float kSettleSpeed = 10;
 using bomb_look::RandomTurn;
@@ -310,3 +312,5 @@ fw::Routine BombsCollectControl::ColorAnimation() {
       },
       [this] { return m_bIsFever; });
 }
+
+}  // namespace fuseway

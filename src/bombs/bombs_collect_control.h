@@ -19,6 +19,8 @@
 #include "platform/core.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 class BombsCollectControl final : public fw::Component {
   FW_COMPONENT(BombsCollectControl)
  public:
@@ -89,3 +91,5 @@ class BombsCollectControl final : public fw::Component {
   fw::Routine BombsScaleAnimation(float startScale, float targetScale);
   fw::Routine ColorAnimation();
 };
+
+}  // namespace fuseway

@@ -4,6 +4,8 @@
 
 #include "platform/tween/tween.h"
 
+namespace fuseway {
+
 void FeverControl::Reflect(fw::TypeBuilder<FeverControl>& t) {
   t.Field("m_feverUI", &FeverControl::m_feverUI)
       .Field("m_progressNormal", &FeverControl::m_progressNormal)
@@ -108,3 +110,5 @@ fw::Routine FeverControl::ShowMask_() {
   }
   if (m_feverMask) m_feverMask->gameObject().SetActive(false);
 }
+
+}  // namespace fuseway

@@ -7,6 +7,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class FeverControl final : public fw::Component {
   FW_COMPONENT(FeverControl)
  public:
@@ -37,3 +39,5 @@ class FeverControl final : public fw::Component {
   fw::Routine ShowProgress(fw::Ref<fw::Image> img, float progress);
   fw::Routine ShowMask_();
 };
+
+}  // namespace fuseway

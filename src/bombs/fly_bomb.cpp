@@ -12,6 +12,8 @@
 #include "level/road_walls_control.h"
 #include "platform/tween/tween.h"
 
+namespace fuseway {
+
 namespace {
 constexpr int kBlastLayerMask = 1 << 14;
 constexpr float kBlastRadius = 10;
@@ -189,3 +191,5 @@ void FlyBomb::OnTriggerEnter(fw::Collider& other) {
   fw::Log::Debug("FlyBomb: touched " + tag);
   if (tag == Tag::Glass || tag == Tag::Ground) Bomb();
 }
+
+}  // namespace fuseway

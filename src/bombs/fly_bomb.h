@@ -12,6 +12,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 class RoadWall;
 
 class FlyBomb final : public fw::Component {
@@ -64,3 +66,5 @@ class FlyBomb final : public fw::Component {
   void Arrive();
   void Spent();
 };
+
+}  // namespace fuseway

@@ -5,6 +5,8 @@
 #include "data/g.h"
 #include "ui/audio_manager.h"
 
+namespace fuseway {
+
 void PickBomb::Reflect(fw::TypeBuilder<PickBomb>& t) {
   t.Field("m_objExplosionFx", &PickBomb::m_objExplosionFx)
       .Field("m_objModle", &PickBomb::m_objModle)
@@ -110,3 +112,5 @@ fw::Routine PickBomb::ColorAnimation() {
   }
   set(black);
 }
+
+}  // namespace fuseway

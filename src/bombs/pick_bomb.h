@@ -12,6 +12,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 class PickBomb final : public fw::Component {
   FW_COMPONENT(PickBomb)
  public:
@@ -48,3 +50,5 @@ class PickBomb final : public fw::Component {
  private:
   fw::Routine ColorAnimation();
 };
+
+}  // namespace fuseway

@@ -6,6 +6,8 @@
 
 #include "bombs/bombs_collect_control.h"
 
+namespace fuseway {
+
 void StackSeeThrough::Reflect(fw::TypeBuilder<StackSeeThrough>& t) {
   t.Field("m_fHeadHeight", &StackSeeThrough::m_fHeadHeight)
       .Field("m_fBombRadius", &StackSeeThrough::m_fBombRadius)
@@ -55,3 +57,5 @@ void StackSeeThrough::SetOpacity(fw::Transform& bomb, float opacity) {
   for (fw::MeshRenderer* r : bomb.gameObject().GetComponentsInChildren<fw::MeshRenderer>(true))
     r->opacity = opacity;
 }
+
+}  // namespace fuseway

@@ -14,6 +14,8 @@
 #include "platform/core.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 class BombsCollectControl;
 
 class StackSeeThrough final : public fw::Component {
@@ -41,3 +43,5 @@ class StackSeeThrough final : public fw::Component {
 
   std::vector<fw::Ref<fw::Transform>> faded_;  // the bombs last drawn below full opacity
 };
+
+}  // namespace fuseway

@@ -5,6 +5,8 @@
 #include "platform/render/render.h"
 #include "platform/tween/tween.h"
 
+namespace fuseway {
+
 fw::Ref<CameraManager> CameraManager::instance;
 
 namespace {
@@ -208,3 +210,5 @@ void CameraManager::SmoothChange() {
 void CameraManager::UpdateFollow() {
   if (followCamera) followCamera->UpdateCameraFollow();
 }
+
+}  // namespace fuseway

@@ -14,6 +14,8 @@ namespace fw {
 class MeshRenderer;
 }
 
+namespace fuseway {
+
 class CameraManager final : public fw::Component {
   FW_COMPONENT(CameraManager)
  public:
@@ -72,3 +74,5 @@ class CameraManager final : public fw::Component {
   /// The camera's view direction in the rig's space.
   fw::Vector3 LocalForward() const;
 };
+
+}  // namespace fuseway

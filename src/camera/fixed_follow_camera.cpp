@@ -2,6 +2,8 @@
 
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 void FixedFollowCamera::Reflect(fw::TypeBuilder<FixedFollowCamera>& t) {
   t.Field("cameraTarget", &FixedFollowCamera::cameraTarget)
       .Field("lookTarget", &FixedFollowCamera::lookTarget)
@@ -108,3 +110,5 @@ fw::Routine FixedFollowCamera::RotationChange(fw::Vector3 angleOffset, float dur
     co_await fw::WaitForEndOfFrame();
   }
 }
+
+}  // namespace fuseway

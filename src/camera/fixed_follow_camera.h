@@ -6,6 +6,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class FixedFollowCamera final : public fw::Component {
   FW_COMPONENT(FixedFollowCamera)
  public:
@@ -47,3 +49,5 @@ class FixedFollowCamera final : public fw::Component {
   fw::Routine RotationChange(fw::Vector3 angleOffset, float duration);
   float Step() const;
 };
+
+}  // namespace fuseway

@@ -2,6 +2,8 @@
 
 #include "character/character_control.h"
 
+namespace fuseway {
+
 void AnimationEvent::Reflect(fw::TypeBuilder<AnimationEvent>& t) {
   t.Field("m_bIsCanAttack", &AnimationEvent::m_bIsCanAttack)
       .Field("m_tShootMassage", &AnimationEvent::m_tShootMassage)
@@ -23,3 +25,5 @@ void AnimationEvent::StartAttack() {
 void AnimationEvent::ShootBomb() {
   if (character) character->ShootBomb(m_tShootMassage.get());
 }
+
+}  // namespace fuseway

@@ -4,6 +4,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class CharacterControl;
 
 class AnimationEvent final : public fw::Component {
@@ -20,3 +22,5 @@ class AnimationEvent final : public fw::Component {
   void ShootBomb();
   void EndAttack() { m_bIsCanAttack = true; }
 };
+
+}  // namespace fuseway

@@ -6,6 +6,8 @@
 #include "platform/render/render.h"
 #include "ui/progress.h"
 
+namespace fuseway {
+
 namespace {
 constexpr int kLandingLayerMask = (1 << 9) | (1 << 12);
 }
@@ -115,3 +117,5 @@ fw::Routine CharacterControl::ActiveEndShoot() {
   UpdateParabolaPath(false);
   m_bIsEndShoot = true;
 }
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 #include "level/target_control.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 void CharacterControl::OnTriggerEnter(fw::Collider& other) {
   fw::GameObject& g = other.gameObject();
   if (g.CompareTag(Tag::PickBomb)) {
@@ -180,3 +182,5 @@ void CharacterControl::PlayIdleAnimation() {
   if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle)
     Animate(PlayerAniamtionStatus::Idle, "Idle");
 }
+
+}  // namespace fuseway

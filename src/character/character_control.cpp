@@ -10,6 +10,8 @@
 #include "level/target_control.h"
 #include "ui/play_ui.h"
 
+namespace fuseway {
+
 void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
   t.Field("MaxLimitValue", &CharacterControl::MaxLimitValue)
       .Field("MaxMoveDistance", &CharacterControl::MaxMoveDistance)
@@ -198,3 +200,5 @@ void CharacterControl::UpdateProgress() {
   m_progress->UpdateProgress(fw::Mathf::Abs(transform().localPosition().z - m_fStartZRecord) /
                              MaxMoveDistance);
 }
+
+}  // namespace fuseway

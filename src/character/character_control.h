@@ -13,6 +13,8 @@
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
 
+namespace fuseway {
+
 class Progress;
 class AnimationEvent;
 class BombsCollectControl;
@@ -21,10 +23,8 @@ class RoadWallsControl;
 class TargetControl;
 
 enum class PlayerStatus { NormalMove = 0, StopAttack = 1 };
-FW_ENUM_NAMES(PlayerStatus, "NormalMove", "StopAttack")
 
 enum class AttackModel { NormalThrow = 0, InfiniteThrow = 1 };
-FW_ENUM_NAMES(AttackModel, "NormalThrow", "InfiniteThrow")
 
 enum class PlayerAniamtionStatus {
   Idle = 0,
@@ -34,8 +34,6 @@ enum class PlayerAniamtionStatus {
   RunAttack = 4,
   Die = 5
 };
-FW_ENUM_NAMES(PlayerAniamtionStatus, "Idle", "NormalRun", "HandUpRun", "IdleAttack", "RunAttack",
-              "Die")
 
 class CharacterControl final : public fw::Component {
   FW_COMPONENT(CharacterControl)
@@ -178,3 +176,10 @@ class CharacterControl final : public fw::Component {
   void ArrivalAutoShoot();
   fw::Routine ActiveEndShoot();
 };
+
+}  // namespace fuseway
+
+FW_ENUM_NAMES(fuseway::PlayerStatus, "NormalMove", "StopAttack")
+FW_ENUM_NAMES(fuseway::AttackModel, "NormalThrow", "InfiniteThrow")
+FW_ENUM_NAMES(fuseway::PlayerAniamtionStatus, "Idle", "NormalRun", "HandUpRun", "IdleAttack",
+              "RunAttack", "Die")

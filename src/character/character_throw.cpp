@@ -11,6 +11,8 @@
 #include "level/road_walls_control.h"
 #include "platform/tween/tween.h"
 
+namespace fuseway {
+
 namespace {
 constexpr int kWallZoneLayerMask = 1 << 8;
 }
@@ -151,3 +153,5 @@ void CharacterControl::HideFeverModle() {
   m_fMoveSpeedForward = m_fRecordSpeed;
   if (bombsCollectControl) bombsCollectControl->HideFever();
 }
+
+}  // namespace fuseway

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace fuseway {
+
 void ParabolaPath::InitPath(fw::Vector3 startPos, fw::Vector3 targetPos, float height,
                             float gravity) {
   m_startPos = startPos;
@@ -47,3 +49,5 @@ float ParabolaPath::Distance() const {
   const float dz = m_targetPos.z - m_startPos.z;
   return std::sqrt(dx * dx + dz * dz);
 }
+
+}  // namespace fuseway

@@ -5,6 +5,8 @@
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
 
+namespace fuseway {
+
 class ParabolaPath {
   FW_RECORD(ParabolaPath)
 
@@ -33,3 +35,5 @@ class ParabolaPath {
  private:
   void ComputeVelocity(float height);
 };
+
+}  // namespace fuseway

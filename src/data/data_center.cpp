@@ -10,6 +10,8 @@
 #include "data/prefs.h"
 #include "platform/core/text.h"
 
+namespace fuseway {
+
 namespace {
 
 constexpr const char* kUnreadableKey = "data_center_unreadable";
@@ -281,3 +283,5 @@ fw::Status DataCenter::Load(fw::Engine& engine) {
   (void)prefs.Flush();
   return fw::Status::Ok();
 }
+
+}  // namespace fuseway

@@ -13,6 +13,8 @@
 #include "platform/core.h"
 #include "platform/core/record.h"
 
+namespace fuseway {
+
 class LevelData {
   FW_RECORD(LevelData)
  public:
@@ -140,3 +142,5 @@ fw::Status DataManager::ReadRecord(const std::string& filename, const fw::Json& 
     return fw::Status::Error(fmt::format("resource '{}': {}", filename, s.message()));
   return fw::Status::Ok();
 }
+
+}  // namespace fuseway

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <cmath>
 
+namespace fuseway {
+
 DataCenter G::dc;
 
 namespace {
@@ -48,3 +50,5 @@ float G::PointXZDistance(fw::Vector3 point1, fw::Vector3 point2) {
   const float dz = point1.z - point2.z;
   return std::sqrt(dx * dx + dz * dz);
 }
+
+}  // namespace fuseway

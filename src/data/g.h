@@ -9,6 +9,8 @@
 #include "data/data_center.h"
 #include "platform/core.h"
 
+namespace fuseway {
+
 class G {
  public:
   static constexpr const char* AUDIO = "Audio";
@@ -82,3 +84,5 @@ void G::DebugArray(const Seq& arr, std::string_view arrName) {
   text += "]";
   fw::Log::Debug(text);
 }
+
+}  // namespace fuseway

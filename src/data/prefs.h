@@ -5,6 +5,8 @@
 
 #include "platform/storage/storage.h"
 
+namespace fuseway {
+
 inline fw::Preferences& Prefs(fw::Engine& engine) {
   return fw::Preferences::Of(engine);
 }
@@ -13,3 +15,5 @@ inline fw::Preferences& Prefs(fw::Engine& engine) {
 /// of that range, or of another kind, is logged and kept under "<key>_unreadable" (an earlier one
 /// there is never replaced); the game plays with the nearest value in range, or the default.
 int StoredInt(fw::Engine& engine, const std::string& key, int defaultValue, int lo, int hi);
+
+}  // namespace fuseway

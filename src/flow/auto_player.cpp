@@ -10,6 +10,8 @@
 #include "level/road_walls_control.h"
 #include "ui/result_ui.h"
 
+namespace fuseway {
+
 namespace {
 
 // How far ahead the autoplayer looks for bombs to collect, in metres.
@@ -200,3 +202,5 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     engine.input().Queue({fw::PointerEvent::Kind::MouseMove, pointer_, 0});
   }
 }
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class AutoPlayer final : public fw::EngineModule {
  public:
   /// `levels`: how many level results to see before asking the game to quit (0: never).
@@ -50,3 +52,5 @@ class AutoPlayer final : public fw::EngineModule {
   std::vector<RoadBomb> bombs_;
   size_t passedBombs_ = 0;
 };
+
+}  // namespace fuseway

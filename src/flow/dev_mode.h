@@ -5,8 +5,12 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class DevMode final : public fw::EngineModule {};
 
 inline bool IsDevMode(const fw::Engine& engine) {
   return engine.GetModule<DevMode>() != nullptr;
 }
+
+}  // namespace fuseway

@@ -17,6 +17,8 @@
 #include "ui/settings_ui.h"
 #include "ui/toast_manager.h"
 
+namespace fuseway {
+
 fw::Ref<GameManager> GameManager::instance;
 fw::Ref<GameScene> GameScene::instance;
 
@@ -355,3 +357,5 @@ void GameScene::CharaterStartMove() {
 void GameScene::TouchMove(fw::Vector3 offset) {
   if (m_character) m_character->HorizontalMove(offset);
 }
+
+}  // namespace fuseway

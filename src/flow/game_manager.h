@@ -10,6 +10,8 @@
 #include "flow/user_input.h"
 #include "platform/core.h"
 
+namespace fuseway {
+
 class PlayUI;
 class ResultUI;
 class SettingsUI;
@@ -101,3 +103,5 @@ class GameScene final : public fw::Component {
  private:
   void ReportNoRunner(int currentLevel);
 };
+
+}  // namespace fuseway

@@ -3,5 +3,10 @@
 
 #include "platform/core/reflect.h"
 
+namespace fuseway {
+
 enum class GamePhase { Prepare = 0, Start = 1, Play = 2, GameOver = 3, DoNothing = 4 };
-FW_ENUM_NAMES(GamePhase, "Prepare", "Start", "Play", "GameOver", "DoNothing")
+
+}  // namespace fuseway
+
+FW_ENUM_NAMES(fuseway::GamePhase, "Prepare", "Start", "Play", "GameOver", "DoNothing")

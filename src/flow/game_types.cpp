@@ -36,6 +36,8 @@
 #include "ui/switch.h"
 #include "ui/toast.h"
 
+namespace fuseway {
+
 void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<Prepare>();
   types.Add<GameManager>();
@@ -84,3 +86,5 @@ void RegisterGameComponents(fw::TypeRegistry& types) {
   types.Add<WorldLabel>();
   types.Add<Debris>();
 }
+
+}  // namespace fuseway

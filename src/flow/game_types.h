@@ -3,4 +3,8 @@
 
 #include "platform/core/reflect.h"
 
+namespace fuseway {
+
 void RegisterGameComponents(fw::TypeRegistry& types);
+
+}  // namespace fuseway

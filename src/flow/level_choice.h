@@ -11,6 +11,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class LevelChoice final : public fw::EngineModule {
  public:
   std::optional<int> level;
@@ -21,3 +23,5 @@ class LevelChoice final : public fw::EngineModule {
 void StoreLevel(fw::Engine& engine, int level);
 /// The level the next loads play instead of the stored one (none: the stored one), not written.
 void SetChosenLevel(fw::Engine& engine, std::optional<int> level);
+
+}  // namespace fuseway

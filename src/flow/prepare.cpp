@@ -6,6 +6,8 @@
 #include "data/g.h"
 #include "data/prefs.h"
 
+namespace fuseway {
+
 namespace {
 
 // Ticks from 0001-01-01 to 1970-01-01.
@@ -51,3 +53,5 @@ void Prepare::LoginMark() {
   Prefs(engine()).SetString(G::LOGIN_TIME, StampNow(engine(), shown));
   fw::Log::Info("Saving login time:" + shown);
 }
+
+}  // namespace fuseway

@@ -7,6 +7,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 /// A login stamp: the instant as 100 ns ticks since 0001-01-01 UTC in bits 0-61, with bit 63 set
 /// and bit 62 clear to mark a local-time value; written as a signed decimal (hence negative).
 int64_t LoginStamp(std::time_t utcSeconds, int64_t subSecondTicks = 0);
@@ -21,3 +23,5 @@ class Prepare final : public fw::Component {
   void FirstLoginMark();
   void LoginMark();
 };
+
+}  // namespace fuseway

@@ -1,5 +1,7 @@
 #include "flow/user_input.h"
 
+namespace fuseway {
+
 UserInput::UserInput(fw::Engine& engine, Callback start, Callback move, Callback end)
     : controlStart(std::move(start)),
       controlMove(std::move(move)),
@@ -59,3 +61,5 @@ void UserInput::UserControl(bool isMask) {
   }
   prevPos = m;
 }
+
+}  // namespace fuseway

@@ -8,6 +8,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class UserInput {
  public:
   using Callback = std::function<void(fw::Vector2)>;
@@ -32,3 +34,5 @@ class UserInput {
   }
   fw::Engine& engine_;
 };
+
+}  // namespace fuseway

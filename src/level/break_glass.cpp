@@ -7,6 +7,8 @@
 #include "platform/fracture/fracture.h"
 #include "platform/physics/physics.h"
 
+namespace fuseway {
+
 void BreakGlass::Reflect(fw::TypeBuilder<BreakGlass>& t) {
   t.Field("m_fracture", &BreakGlass::m_fracture)
       .Field("m_bombFx", &BreakGlass::m_bombFx)
@@ -54,3 +56,5 @@ void BreakGlass::Explosion() {
   if (TargetControl* t = target.get()) t->BreakGlass();
   if (fw::GameObject* model = m_objModle.get()) model->SetActive(false);
 }
+
+}  // namespace fuseway

@@ -13,6 +13,9 @@ namespace fw {
 class Collider;
 class GlassFracture;
 }  // namespace fw
+
+namespace fuseway {
+
 class TargetControl;
 
 class BreakGlass final : public fw::Component {
@@ -38,3 +41,5 @@ class BreakGlass final : public fw::Component {
 
   void Explosion();
 };
+
+}  // namespace fuseway

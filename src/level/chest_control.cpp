@@ -8,6 +8,8 @@
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
 
+namespace fuseway {
+
 void ChestControl::Reflect(fw::TypeBuilder<ChestControl>& t) {
   t.Field("m_fx", &ChestControl::m_fx)
       .Field("m_animator", &ChestControl::m_animator)
@@ -68,3 +70,5 @@ void ChestControl::Open() {
   if (GameManager::instance)
     GameManager::instance->PayReward(transform().position() + fw::Vector3(0, 1, 0));
 }
+
+}  // namespace fuseway

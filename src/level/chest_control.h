@@ -13,6 +13,9 @@ namespace fw {
 class Animator;
 class Collider;
 }  // namespace fw
+
+namespace fuseway {
+
 class TargetControl;
 
 class ChestControl final : public fw::Component {
@@ -41,3 +44,5 @@ class ChestControl final : public fw::Component {
   void Attack();
   void Open();
 };
+
+}  // namespace fuseway

@@ -8,6 +8,8 @@
 
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 void Debris::Reflect(fw::TypeBuilder<Debris>& t) {
   t.Field("m_fBehindCamera", &Debris::m_fBehindCamera)
       .Field("m_fBelowRoad", &Debris::m_fBelowRoad)
@@ -72,3 +74,5 @@ void Debris::KeepWithinBound() {
     --excess;
   }
 }
+
+}  // namespace fuseway

@@ -23,6 +23,8 @@ class Camera;
 struct ViewFrustum;
 }  // namespace fw
 
+namespace fuseway {
+
 class Debris final : public fw::Component {
   FW_COMPONENT(Debris)
  public:
@@ -50,3 +52,5 @@ class Debris final : public fw::Component {
   void KeepWithinBound();
   bool Live() const { return isActiveAndEnabled() && !gameObject().destroyPending(); }
 };
+
+}  // namespace fuseway

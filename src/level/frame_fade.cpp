@@ -5,6 +5,8 @@
 #include "character/character_control.h"
 #include "flow/game_manager.h"
 
+namespace fuseway {
+
 void FrameFade::Reflect(fw::TypeBuilder<FrameFade>& t) {
   t.Field("m_renderers", &FrameFade::m_renderers).Field("m_bIsFaded", &FrameFade::m_bIsFaded);
 }
@@ -18,3 +20,5 @@ void FrameFade::OnFrame() {
   for (const auto& r : m_renderers)
     if (r) director.StartRoutine(director.AlphaTarget(&transform(), r));
 }
+
+}  // namespace fuseway

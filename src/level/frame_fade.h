@@ -13,6 +13,8 @@
 #include "platform/core.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 class FrameFade final : public fw::Component {
   FW_COMPONENT(FrameFade)
  public:
@@ -26,3 +28,5 @@ class FrameFade final : public fw::Component {
 
   void OnFrame() override;
 };
+
+}  // namespace fuseway

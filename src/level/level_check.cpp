@@ -22,6 +22,8 @@
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 
+namespace fuseway {
+
 namespace level_check {
 
 namespace {
@@ -694,3 +696,5 @@ std::string NotALevel(const fs::path& assetsDir, const std::string& templatePath
 }
 
 }  // namespace level_check
+
+}  // namespace fuseway

@@ -10,6 +10,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class GameData;
 
 namespace level_check {
@@ -60,3 +62,5 @@ std::string NotALevel(const std::filesystem::path& assetsDir, const std::string&
 std::string Shown(const std::filesystem::path& file);
 
 }  // namespace level_check
+
+}  // namespace fuseway

@@ -1,5 +1,7 @@
 #include "level/pipe_control.h"
 
+namespace fuseway {
+
 void PipeControl::Reflect(fw::TypeBuilder<PipeControl>& t) {
   t.Field("m_objCoin", &PipeControl::m_objCoin)
       .Field("m_iCoinCount", &PipeControl::m_iCoinCount)
@@ -23,3 +25,5 @@ fw::Routine PipeControl::SpawnerCoin() {
     co_await fw::WaitForSeconds(m_fSpawnerInterval);
   }
 }
+
+}  // namespace fuseway

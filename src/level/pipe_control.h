@@ -9,6 +9,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class PipeControl final : public fw::Component {
   FW_COMPONENT(PipeControl)
  public:
@@ -25,3 +27,5 @@ class PipeControl final : public fw::Component {
   void Spawner() { StartRoutine(SpawnerCoin()); }
   fw::Routine SpawnerCoin();
 };
+
+}  // namespace fuseway

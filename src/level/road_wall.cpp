@@ -10,6 +10,8 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 namespace {
 constexpr const char* kBoxTemplate = "Items/box";
 }
@@ -200,3 +202,5 @@ void RoadWall::ActiveExplosion() {
     if (!g.GetComponent<Debris>()) g.AddComponent<Debris>();  // loose now: gone once passed
   }
 }
+
+}  // namespace fuseway

@@ -20,6 +20,8 @@ class Text;
 class Material;
 }  // namespace fw
 
+namespace fuseway {
+
 class RoadWall final : public fw::Component {
   FW_COMPONENT(RoadWall)
  public:
@@ -77,3 +79,5 @@ class RoadWall final : public fw::Component {
   /// Puts the shared material on the renderers of the effect's direct children.
   void ShareMaterial(fw::GameObject& fx);
 };
+
+}  // namespace fuseway

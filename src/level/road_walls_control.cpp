@@ -4,6 +4,8 @@
 #include "level/road_wall.h"
 #include "platform/physics/physics.h"
 
+namespace fuseway {
+
 namespace {
 constexpr const char* kCharacterName = "Character";
 }
@@ -72,3 +74,5 @@ void RoadWallsControl::OnTriggerEnter(fw::Collider& other) {
 void RoadWallsControl::OnTriggerExit(fw::Collider& other) {
   if (other.gameObject().name == kCharacterName) DownWallAphla();
 }
+
+}  // namespace fuseway

@@ -13,6 +13,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class RoadWall;
 
 class RoadWallsControl final : public fw::Component {
@@ -35,3 +37,5 @@ class RoadWallsControl final : public fw::Component {
   void OnTriggerEnter(fw::Collider& other) override;
   void OnTriggerExit(fw::Collider& other) override;
 };
+
+}  // namespace fuseway

@@ -6,6 +6,8 @@
 #include "level/chest_control.h"
 #include "platform/physics/physics.h"
 
+namespace fuseway {
+
 void TargetControl::Reflect(fw::TypeBuilder<TargetControl>& t) {
   t.Field("m_tEndShootTarget", &TargetControl::m_tEndShootTarget)
       .Field("m_objCelecbrateFx", &TargetControl::m_objCelecbrateFx)
@@ -23,7 +25,7 @@ void TargetControl::Reflect(fw::TypeBuilder<TargetControl>& t) {
 
 void TargetControl::OnFirstFrame() {
   m_glasses.clear();
-  for (::BreakGlass* glass : gameObject().GetComponentsInChildren<::BreakGlass>())
+  for (fuseway::BreakGlass* glass : gameObject().GetComponentsInChildren<fuseway::BreakGlass>())
     m_glasses.emplace_back(glass);
   chest = gameObject().GetComponentInChildren<ChestControl>();
   if (fw::Collider* plane = m_endPlaneCollider.get()) plane->SetEnabled(false);
@@ -63,3 +65,5 @@ void TargetControl::EndShootWin() {
 void TargetControl::ShowCelecbrateFx() {
   if (fw::GameObject* fx = m_objCelecbrateFx.get()) fx->SetActive(true);
 }
+
+}  // namespace fuseway

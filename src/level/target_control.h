@@ -17,6 +17,9 @@
 namespace fw {
 class Collider;
 }
+
+namespace fuseway {
+
 class BreakGlass;
 class ChestControl;
 class CharacterControl;
@@ -30,7 +33,7 @@ class TargetControl final : public fw::Component {
   fw::Ref<fw::Collider> m_endPlaneCollider;
 
   // Kept at run time.
-  std::vector<fw::Ref<::BreakGlass>> m_glasses;
+  std::vector<fw::Ref<fuseway::BreakGlass>> m_glasses;
   fw::Ref<ChestControl> chest;
   int m_iCurrentBreak = 0;
   fw::Ref<CharacterControl> character;
@@ -47,3 +50,5 @@ class TargetControl final : public fw::Component {
   void EndShootWin();
   void ShowCelecbrateFx();
 };
+
+}  // namespace fuseway

@@ -3,6 +3,8 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 void WorldLabel::Reflect(fw::TypeBuilder<WorldLabel>& t) {
   t.Field("anchor", &WorldLabel::anchor)
       .Field("referenceDistance", &WorldLabel::referenceDistance)
@@ -47,3 +49,5 @@ void WorldLabel::SetVisible(bool visible) {
   for (const auto& c : gameObject().components())
     if (auto* g = dynamic_cast<fw::Graphic*>(c.get())) g->SetEnabled(visible);
 }
+
+}  // namespace fuseway

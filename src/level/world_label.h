@@ -12,6 +12,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 class WorldLabel final : public fw::Component {
   FW_COMPONENT(WorldLabel)
  public:
@@ -36,3 +38,5 @@ class WorldLabel final : public fw::Component {
  private:
   void SetVisible(bool visible);
 };
+
+}  // namespace fuseway

@@ -3,6 +3,8 @@
 #include "data/g.h"
 #include "data/prefs.h"
 
+namespace fuseway {
+
 fw::Ref<AudioManager> AudioManager::instance;
 
 void AudioManager::Reflect(fw::TypeBuilder<AudioManager>& t) {
@@ -75,3 +77,5 @@ void AudioManager::PlayBgm() {
 void AudioManager::PauseBgm() {
   if (fw::AudioSource* bgm = srcBgm.get()) bgm->Pause();
 }
+
+}  // namespace fuseway

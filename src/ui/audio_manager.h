@@ -12,6 +12,8 @@
 #include "platform/audio/audio.h"
 #include "platform/core.h"
 
+namespace fuseway {
+
 class AudioManager final : public fw::Component {
   FW_COMPONENT(AudioManager)
  public:
@@ -46,3 +48,5 @@ class AudioManager final : public fw::Component {
 inline void PlayTapSound() {
   if (AudioManager::instance) AudioManager::instance->Tap();
 }
+
+}  // namespace fuseway

@@ -1,5 +1,7 @@
 #include "ui/complete_guide.h"
 
+namespace fuseway {
+
 void CompleteGuide::OnCreate() {
   m_img = GetComponent<fw::Image>();
   if (m_img) m_img->SetEnabled(false);
@@ -30,3 +32,5 @@ fw::Routine CompleteGuide::ShowAnimaton() {
   m_bIsClick = false;
   co_await fw::WaitForSeconds(0.1f);
 }
+
+}  // namespace fuseway

@@ -7,6 +7,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class CompleteGuide final : public fw::Component {
   FW_COMPONENT(CompleteGuide)
  public:
@@ -33,3 +35,5 @@ class CompleteGuide final : public fw::Component {
  private:
   fw::Routine ShowAnimaton();
 };
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 #include "flow/game_manager.h"
 #include "flow/level_choice.h"
 
+namespace fuseway {
+
 void GMPanel::OnEnable() {
   currentLevel = GameManager::instance ? GameManager::instance->curLevel : 1;
   const int roots = GameScene::instance ? static_cast<int>(GameScene::instance->levels.size()) : 0;
@@ -75,3 +77,5 @@ void GMPanel::SetSlider() {
 void GMPanel::UpdateCaption() {
   if (stipLevelText) stipLevelText->text = "前往Level " + std::to_string(currentLevel);
 }
+
+}  // namespace fuseway

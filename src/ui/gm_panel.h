@@ -9,6 +9,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class GMPanel final : public fw::Component {
   FW_COMPONENT(GMPanel)
  public:
@@ -50,3 +52,5 @@ class GMPanel final : public fw::Component {
   void SetSlider();
   void UpdateCaption();
 };
+
+}  // namespace fuseway

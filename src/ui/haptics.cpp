@@ -7,6 +7,8 @@
 #include "data/prefs.h"
 #include "platform/haptics/haptics.h"
 
+namespace fuseway {
+
 bool Haptics::androidInited = false;
 int Haptics::HapticFeedbackLight = 0;
 int Haptics::HapticFeedbackMedium = 0;
@@ -44,3 +46,5 @@ void Haptics::InitVibratorAndroid() {
   HapticFeedbackHeavy = static_cast<int>(fw::HapticPulse::Heavy);
   fw::Log::Debug("Haptics::InitVibratorAndroid!");
 }
+
+}  // namespace fuseway

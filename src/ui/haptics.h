@@ -11,8 +11,9 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 enum class HapticIntensity { Light = 0, Medium = 1, Heavy = 2 };
-FW_ENUM_NAMES(HapticIntensity, "Light", "Medium", "Heavy")
 
 class Haptics {
  public:
@@ -33,3 +34,7 @@ class Haptics {
   /// The level Feedback(float) turns a strength into.
   static HapticIntensity LevelOf(float intensity);
 };
+
+}  // namespace fuseway
+
+FW_ENUM_NAMES(fuseway::HapticIntensity, "Light", "Medium", "Heavy")

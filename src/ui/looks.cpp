@@ -7,6 +7,8 @@
 #include "data/g.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 namespace looks {
 
 int Count(Kind kind) {
@@ -99,3 +101,5 @@ void Skin::Apply() {
   painted_ = Wear(gameObject(), kind_, show, painted_,
                   kind_ == looks::Kind::Runner ? kRunnerParts : kBombParts);
 }
+
+}  // namespace fuseway

@@ -15,6 +15,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 namespace looks {
 
 enum class Kind { Runner, Bomb };
@@ -103,3 +105,5 @@ class BombSkin final : public Skin {
   BombSkin() : Skin(looks::Kind::Bomb) {}
   static void Reflect(fw::TypeBuilder<BombSkin>& t) { ReflectSkin(t); }
 };
+
+}  // namespace fuseway

@@ -6,6 +6,8 @@
 #include "ui/play_ui.h"
 #include "ui/result_ui.h"
 
+namespace fuseway {
+
 void QuitUI::Hide() {
   PlayTapSound();
   gameObject().SetActive(false);
@@ -95,3 +97,5 @@ void PauseUI::Back() {
   }
   Pause();
 }
+
+}  // namespace fuseway

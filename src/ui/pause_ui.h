@@ -12,6 +12,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class QuitUI final : public fw::Component {
   FW_COMPONENT(QuitUI)
  public:
@@ -61,3 +63,5 @@ class PauseUI final : public fw::Component {
   float timeScaleBefore_ = 1;
   bool musicWasPlaying_ = false;
 };
+
+}  // namespace fuseway

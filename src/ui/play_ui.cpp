@@ -8,6 +8,8 @@
 #include "ui/screen_parts.h"
 #include "ui/toast_manager.h"
 
+namespace fuseway {
+
 namespace {
 void SetShown(fw::GameObject* g, bool shown) {
   if (g) g->SetActive(shown);
@@ -106,3 +108,5 @@ void PlayUI::TestToast() {
 void PlayUI::TestHapticsFeedback(float intensity) {
   Haptics::Feedback(engine(), intensity);
 }
+
+}  // namespace fuseway

@@ -8,6 +8,8 @@
 #include "ui/complete_guide.h"
 #include "ui/progress.h"
 
+namespace fuseway {
+
 class FlyCoin final : public fw::Component {
   FW_COMPONENT(FlyCoin)
  public:
@@ -55,3 +57,5 @@ class PlayUI final : public fw::Component {
   void TestToast();
   void TestHapticsFeedback(float intensity);
 };
+
+}  // namespace fuseway

@@ -2,6 +2,8 @@
 
 #include "flow/game_manager.h"
 
+namespace fuseway {
+
 void Progress::Init() {
   const int level = GameManager::instance ? GameManager::instance->curLevel : 1;
   if (m_textLeft) m_textLeft->text = std::to_string(level);
@@ -30,3 +32,5 @@ fw::Routine Progress::ShowProgress(fw::Ref<fw::Image> img, float progress) {
   }
   if (img) img->fillAmount = fw::Mathf::Clamp01(progress);
 }
+
+}  // namespace fuseway

@@ -5,6 +5,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class Progress final : public fw::Component {
   FW_COMPONENT(Progress)
  public:
@@ -33,3 +35,5 @@ class Progress final : public fw::Component {
  private:
   fw::Routine ShowProgress(fw::Ref<fw::Image> img, float progress);
 };
+
+}  // namespace fuseway

@@ -5,6 +5,8 @@
 #include "flow/game_manager.h"
 #include "ui/audio_manager.h"
 
+namespace fuseway {
+
 void ResultUI::ShowResult(bool isSuccess) {
   if (resultMask) resultMask->SetActive(true);
   gameObject().SetActive(true);
@@ -42,3 +44,5 @@ void ResultUI::NextBtnOnClick() {
 void ResultUI::NextLevel_() {
   if (GameManager::instance) GameManager::instance->NextLevel();
 }
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class ResultUI final : public fw::Component {
   FW_COMPONENT(ResultUI)
  public:
@@ -47,3 +49,5 @@ class ResultUI final : public fw::Component {
   void NextBtnOnClick();
   void NextLevel_();
 };
+
+}  // namespace fuseway

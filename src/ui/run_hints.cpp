@@ -12,6 +12,8 @@
 #include "level/road_walls_control.h"
 #include "ui/play_ui.h"
 
+namespace fuseway {
+
 void RunHints::Reflect(fw::TypeBuilder<RunHints>& t) {
   t.Field("bubble", &RunHints::bubble)
       .Field("label", &RunHints::label)
@@ -92,3 +94,5 @@ void RunHints::OnFrame() {
   if (m_iSeen == (1 << kHints) - 1 || engine().GetModule<AutoPlayer>()) return;
   if (const int due = Due(); due >= 0) Begin(static_cast<Hint>(due));
 }
+
+}  // namespace fuseway

@@ -12,6 +12,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class RunHints final : public fw::Component {
   FW_COMPONENT(RunHints)
  public:
@@ -48,3 +50,5 @@ class RunHints final : public fw::Component {
   void Begin(Hint h);
   void SetBubble(float alpha);
 };
+
+}  // namespace fuseway

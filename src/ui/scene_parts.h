@@ -15,6 +15,8 @@
 #include "ui/audio_manager.h"
 #include "ui/showable.h"
 
+namespace fuseway {
+
 class ShowHide final : public fw::Component, public Showable<ShowHide> {
   FW_COMPONENT(ShowHide)
  public:
@@ -63,3 +65,5 @@ class SoundCue final : public fw::Component {
     if (AudioManager::instance && !name.empty()) AudioManager::instance->PlaySfx(name, 0, volume);
   }
 };
+
+}  // namespace fuseway

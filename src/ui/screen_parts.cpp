@@ -5,6 +5,8 @@
 
 #include "data/g.h"
 
+namespace fuseway {
+
 namespace {
 
 /// Moves `value` towards `target` by the share of a fade of `seconds` that `dt` covers.
@@ -131,3 +133,5 @@ void Sway::OnFrame() {
       centre_ +
       reach * static_cast<float>(std::sin(t * rate * 2 * static_cast<double>(fw::Mathf::PI)));
 }
+
+}  // namespace fuseway

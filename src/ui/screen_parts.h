@@ -19,6 +19,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class HideUnderDialogs final : public fw::Component {
   FW_COMPONENT(HideUnderDialogs)
  public:
@@ -117,3 +119,5 @@ class Sway final : public fw::Component {
   double since_ = 0;
   bool placed_ = false;
 };
+
+}  // namespace fuseway

@@ -3,6 +3,8 @@
 #include "data/g.h"
 #include "data/prefs.h"
 
+namespace fuseway {
+
 void SettingsUI::OnFirstFrame() {
   fw::Preferences& prefs = Prefs(engine());
   audioOn = prefs.GetInt(G::AUDIO, 1) == 1;
@@ -20,3 +22,5 @@ void SettingsUI::ToggleHaptics() {
   hapticsOn = !hapticsOn;
   Prefs(engine()).SetInt(G::HAPTICS, hapticsOn ? 1 : 0);
 }
+
+}  // namespace fuseway

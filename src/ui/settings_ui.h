@@ -11,6 +11,8 @@
 #include "ui/showable.h"
 #include "ui/switch.h"
 
+namespace fuseway {
+
 class SettingsUI final : public fw::Component, public Showable<SettingsUI> {
   FW_COMPONENT(SettingsUI)
  public:
@@ -34,3 +36,5 @@ class SettingsUI final : public fw::Component, public Showable<SettingsUI> {
   void ToggleAudio();
   void ToggleHaptics();
 };
+
+}  // namespace fuseway

@@ -7,6 +7,8 @@
 #include "ui/screen_parts.h"
 #include "ui/toast_manager.h"
 
+namespace fuseway {
+
 namespace {
 
 fw::Text* TextOf(fw::GameObject& card, const char* child) {
@@ -117,3 +119,5 @@ void ShopUI::BackToPlayScene() {
   PlayTapSound();
   engine().LoadScene(Scenes::PLAY_SCENE);
 }
+
+}  // namespace fuseway

@@ -10,6 +10,8 @@
 #include "platform/ui/ui.h"
 #include "ui/looks.h"
 
+namespace fuseway {
+
 class ShopUI;
 
 /// One card of the shop, made from the card template for one look.
@@ -63,3 +65,5 @@ class ShopUI final : public fw::Component {
   /// Money, every card's state and the preview, from the store.
   void Refresh();
 };
+
+}  // namespace fuseway

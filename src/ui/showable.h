@@ -8,6 +8,8 @@
 
 #include "platform/core.h"
 
+namespace fuseway {
+
 template <class Self>
 class Showable {
  public:
@@ -22,3 +24,5 @@ class Showable {
  private:
   Self& self() { return static_cast<Self&>(*this); }
 };
+
+}  // namespace fuseway

@@ -8,6 +8,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 class Switch final : public fw::Component {
   FW_COMPONENT(Switch)
  public:
@@ -30,3 +32,5 @@ class Switch final : public fw::Component {
   /// Tap sound, then the other state and its picture.
   void Toggle();
 };
+
+}  // namespace fuseway

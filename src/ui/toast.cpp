@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace fuseway {
+
 void Toast::ShowToast(const std::string& text, float duration) {
   gameObject().SetActive(true);
   StartRoutine(showToastCOR(text, duration));
@@ -113,3 +115,5 @@ fw::Routine Toast::fadeInAndOut(bool fadeIn, float duration) {
     co_await fw::WaitForNextFrame();
   }
 }
+
+}  // namespace fuseway

@@ -11,6 +11,8 @@
 #include "platform/core.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 /// `text` broken into lines of at most `lineWidth` columns (a CJK character takes two): at spaces,
 /// or within a long word (a file's path) after a '/', '-' or '.', or anywhere as a last resort.
 std::string BreakToastLines(const std::string& text, int lineWidth);
@@ -38,3 +40,5 @@ class Toast final : public fw::Component {
 
   std::optional<float> baseHeight_;  // the view's height as the scene made it: one line
 };
+
+}  // namespace fuseway

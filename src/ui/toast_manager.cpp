@@ -1,5 +1,7 @@
 #include "ui/toast_manager.h"
 
+namespace fuseway {
+
 fw::Ref<fw::GameObject> ToastManager::canvas;
 fw::Ref<fw::Transform> ToastManager::theToast;
 fw::Ref<Toast> ToastManager::curToast;
@@ -29,3 +31,5 @@ void ToastManager::Show(fw::Engine& engine, const std::string& text, float durat
   theToast->SetAsLastSibling();
   curToast->ShowToast(text, duration);
 }
+
+}  // namespace fuseway

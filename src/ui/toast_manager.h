@@ -9,6 +9,8 @@
 #include "platform/core.h"
 #include "ui/toast.h"
 
+namespace fuseway {
+
 class ToastManager {
  public:
   static fw::Ref<fw::GameObject> canvas;
@@ -20,3 +22,5 @@ class ToastManager {
   /// Finds the canvas and its toast view unless the ones found before are still there.
   static void Prepare(fw::Engine& engine);
 };
+
+}  // namespace fuseway

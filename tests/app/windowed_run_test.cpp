@@ -81,7 +81,7 @@ class WindowedRun : public ::testing::Test {
     GameObject* g = engine->Find(path);
     return g && g->activeInHierarchy();
   }
-  GamePhase phase() { return GameManager::instance->gp; }
+  fuseway::GamePhase phase() { return fuseway::GameManager::instance->gp; }
   float x() { return engine->Find("Character")->transform().position().x; }
 
   std::unique_ptr<Window> window;
@@ -114,7 +114,7 @@ TEST_F(WindowedRun, FocusLossPausesEscapeClosesSettingsThenPausesAndKeysSteer) {
   Click("Canvas/HUD/Tip/TipText/StartButton");
   Frames(40);
   Click("Canvas/HUD");
-  ASSERT_EQ(phase(), GamePhase::Play);
+  ASSERT_EQ(phase(), fuseway::GamePhase::Play);
 
   // Keys steer.
   const float x0 = x();

@@ -9,6 +9,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 namespace bombs_test {
 namespace {
 
@@ -324,3 +326,5 @@ TEST_F(Stack, HidingTheBombsDeactivatesTheirParentOnly) {
 
 }  // namespace
 }  // namespace bombs_test
+
+}  // namespace fuseway

@@ -15,6 +15,8 @@
 #include "support/expect.h"
 #include "support/test_world.h"
 
+namespace fuseway {
+
 namespace bombs_test {
 
 using fw::test::ExpectNear;
@@ -87,3 +89,5 @@ class BombWorld : public testing::Test {
 };
 
 }  // namespace bombs_test
+
+}  // namespace fuseway

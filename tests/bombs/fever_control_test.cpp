@@ -9,6 +9,8 @@
 #include "bombs_fixture.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 namespace bombs_test {
 namespace {
 
@@ -119,3 +121,5 @@ TEST_F(Meter, FadesOutAfterOneAndAHalfSecondsWithoutAChange) {
 
 }  // namespace
 }  // namespace bombs_test
+
+}  // namespace fuseway

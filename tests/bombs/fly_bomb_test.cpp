@@ -11,6 +11,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 namespace bombs_test {
 namespace {
 
@@ -181,3 +183,5 @@ TEST_F(Throw, AFeverBlastOpensAZoneThatWasAimedAtBeforeFeverBegan) {
 
 }  // namespace
 }  // namespace bombs_test
+
+}  // namespace fuseway

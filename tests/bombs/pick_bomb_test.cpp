@@ -6,6 +6,8 @@
 #include "bombs_fixture.h"
 #include "data/g.h"
 
+namespace fuseway {
+
 namespace bombs_test {
 namespace {
 
@@ -76,3 +78,5 @@ TEST_F(Pickup, StoppingTheFeverPulseLetsItFinishItsCycleThenLeavesItBlack) {
 
 }  // namespace
 }  // namespace bombs_test
+
+}  // namespace fuseway

@@ -10,6 +10,8 @@
 #include "bombs_fixture.h"
 #include "platform/render/render.h"
 
+namespace fuseway {
+
 namespace bombs_test {
 namespace {
 
@@ -93,3 +95,5 @@ TEST_F(SeeThrough, BombsThatLeaveTheStackOrDropAreSolidAgain) {
 
 }  // namespace
 }  // namespace bombs_test
+
+}  // namespace fuseway

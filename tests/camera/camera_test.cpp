@@ -13,6 +13,8 @@
 #include "support/expect.h"
 #include "support/game_world.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::Vector3;
@@ -183,3 +185,5 @@ TEST_F(Rig, SmoothingNeverPassesTheTarget) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

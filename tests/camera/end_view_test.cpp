@@ -14,6 +14,8 @@
 #include "platform/render/render.h"
 #include "support/game_world.h"
 
+namespace fuseway {
+
 namespace {
 
 TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
@@ -60,3 +62,5 @@ TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

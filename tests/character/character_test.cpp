@@ -19,6 +19,8 @@
 #include "platform/render/render.h"
 #include "support/game_world.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::Vector3;
@@ -253,3 +255,5 @@ TEST_F(Runner, AimSteeringStopsThreeUnitsAhead) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

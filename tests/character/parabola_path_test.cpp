@@ -6,6 +6,8 @@
 #include "character/parabola_path.h"
 #include "support/expect.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::Vector3;
@@ -45,3 +47,5 @@ TEST(ParabolaPath, StraightUpOrFlatAimsGiveTheStartPoint) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 #include "data/prefs.h"
 #include "support/test_world.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::test::LogCapture;
@@ -228,3 +230,5 @@ TEST(Helpers, GuessDistanceAndArrays) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

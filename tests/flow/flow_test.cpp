@@ -9,6 +9,8 @@
 #include "platform/storage/storage.h"
 #include "support/test_world.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::test::TestWorld;
@@ -106,3 +108,5 @@ TEST(GameManager, ASecondOneDestroysItsOwnObject) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

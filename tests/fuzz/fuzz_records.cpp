@@ -32,21 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 3) {
     case 0:
-      RoundTrip<GameData>(text);
+      RoundTrip<fuseway::GameData>(text);
       break;
     case 1:
-      RoundTrip<TransformDictionary>(text);
+      RoundTrip<fuseway::TransformDictionary>(text);
       break;
     default: {
       fw::EngineSettings settings;
       settings.assetsDir = FUSEWAY_ASSETS_DIR;
       fw::Engine engine(settings);
       fw::InstallStorage(engine, fw::Preferences::InMemory(&engine));
-      Prefs(engine).SetString(G::DATA_CENTER, text);
-      DataCenter dc;
+      fuseway::Prefs(engine).SetString(fuseway::G::DATA_CENTER, text);
+      fuseway::DataCenter dc;
       if (!dc.Load(engine).ok()) std::abort();  // the shipped level table always loads
       dc.Save(engine);
-      DataCenter again;
+      fuseway::DataCenter again;
       if (!again.Load(engine).ok() || again.items != dc.items) std::abort();
     }
   }

@@ -103,12 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto file = folder.Fresh();
   {
     auto p = fw::Preferences::Open(file);
-    p->SetInt(G::LEVEL, 1);
-    p->SetInt(G::DATA_CENTER, 0);
+    p->SetInt(fuseway::G::LEVEL, 1);
+    p->SetInt(fuseway::G::DATA_CENTER, 0);
   }
   // Then written as another program would: the game never writes these kinds itself.
-  if (!fw::test::OverwriteStoredValue(file, G::LEVEL, AsSql(levelKind, levelBytes)).empty() ||
-      !fw::test::OverwriteStoredValue(file, G::DATA_CENTER, AsSql(itemsKind, itemBytes)).empty())
+  if (!fw::test::OverwriteStoredValue(file, fuseway::G::LEVEL, AsSql(levelKind, levelBytes))
+           .empty() ||
+      !fw::test::OverwriteStoredValue(file, fuseway::G::DATA_CENTER, AsSql(itemsKind, itemBytes))
+           .empty())
     std::abort();
 
   std::string level, items;
@@ -116,33 +118,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     Game game(file);
     fw::Preferences& p = *game.prefs;
-    level = p.Describe(G::LEVEL);
-    items = p.Describe(G::DATA_CENTER);
-    const int played = StoredInt(*game.engine, G::LEVEL, 1, 1, GameManager::MAX_LEVEL);
-    if (played < 1 || played > GameManager::MAX_LEVEL) std::abort();
+    level = p.Describe(fuseway::G::LEVEL);
+    items = p.Describe(fuseway::G::DATA_CENTER);
+    const int played =
+        fuseway::StoredInt(*game.engine, fuseway::G::LEVEL, 1, 1, fuseway::GameManager::MAX_LEVEL);
+    if (played < 1 || played > fuseway::GameManager::MAX_LEVEL) std::abort();
     // A level the game cannot play as stored is kept as it was.
     int64_t asStored = 0;
-    if (!(p.GetInt64(G::LEVEL, asStored) && asStored == played) &&
+    if (!(p.GetInt64(fuseway::G::LEVEL, asStored) && asStored == played) &&
         p.GetString("Level_unreadable", "\x01none") != level)
       std::abort();
-    DataCenter dc;
+    fuseway::DataCenter dc;
     if (!dc.Load(*game.engine).ok()) std::abort();  // the shipped level table always loads
     dc.Save(*game.engine);
     // Items the game could not read in full are kept as they were.
-    TransformDictionary whole;
+    fuseway::TransformDictionary whole;
     const bool readable =
         itemsKind == 0 && (itemBytes.empty() || (fw::ReadRecord(itemBytes, whole).ok() &&
                                                  whole.keys.size() == whole.values.size()));
     if (!readable && p.GetString("data_center_unreadable", "\x01none") != items) std::abort();
-    p.SetInt(G::LEVEL, played);
+    p.SetInt(fuseway::G::LEVEL, played);
     if (!p.Flush().ok()) std::abort();
     saved = p.Snapshot();
   }
   // What was saved reads back the same, every byte of it.
   Game again(file);
   if (again.prefs->Snapshot() != saved) std::abort();
-  DataCenter dc;
+  fuseway::DataCenter dc;
   if (!dc.Load(*again.engine).ok()) std::abort();
-  if (fw::WriteRecord(TransformDictionary(dc.items)) != saved[G::DATA_CENTER]) std::abort();
+  if (fw::WriteRecord(fuseway::TransformDictionary(dc.items)) != saved[fuseway::G::DATA_CENTER])
+    std::abort();
   return 0;
 }

@@ -15,6 +15,8 @@
 #include "platform/render/render.h"
 #include "support/game_world.h"
 
+namespace fuseway {
+
 namespace {
 
 // A camera 2 m up at z = 0 looking down the road (+z), as the runner's camera does.
@@ -197,3 +199,5 @@ TEST(Debris, AWholeLevelRemovesNothingInViewPlaysTheSameAndKeepsFewerBodies) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

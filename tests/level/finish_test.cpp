@@ -13,6 +13,8 @@
 #include "platform/fracture/fracture.h"
 #include "platform/physics/physics.h"
 
+namespace fuseway {
+
 namespace {
 
 std::string Pane(int i, float z) {
@@ -199,3 +201,5 @@ TEST_F(Finish, AnUnhitChestOpensAfterASecondAndALateHitStartsNoSecondWin) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

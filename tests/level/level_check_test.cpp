@@ -11,6 +11,8 @@
 #include "platform/core/log.h"
 #include "support/test_world.h"
 
+namespace fuseway {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -274,3 +276,5 @@ INSTANTIATE_TEST_SUITE_P(LevelCheck, PlantedFault, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& p) { return p.param.name; });
 
 }  // namespace
+
+}  // namespace fuseway

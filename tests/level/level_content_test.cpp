@@ -16,6 +16,8 @@
 #include "platform/render/render.h"
 #include "support/game_world.h"
 
+namespace fuseway {
+
 namespace {
 
 constexpr float kLawnTop = -0.1f;
@@ -103,3 +105,5 @@ INSTANTIATE_TEST_SUITE_P(PlayScene, LevelContent, testing::Range(1, LevelRoots()
                          });
 
 }  // namespace
+
+}  // namespace fuseway

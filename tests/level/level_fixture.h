@@ -9,6 +9,8 @@
 #include "platform/storage/storage.h"
 #include "support/test_world.h"
 
+namespace fuseway {
+
 namespace level_test {
 
 inline constexpr const char* kBox = R"({"object": {"name": "box", "layer": 14, "components": [
@@ -39,3 +41,5 @@ class LevelWorld {
 };
 
 }  // namespace level_test
+
+}  // namespace fuseway

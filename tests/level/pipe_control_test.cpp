@@ -4,6 +4,8 @@
 #include "level/pipe_control.h"
 #include "level_fixture.h"
 
+namespace fuseway {
+
 namespace {
 
 std::string PipeScene(int count, float radius, float interval) {
@@ -85,3 +87,5 @@ TEST_F(Pipe, SpawnerAddsARunBesideTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

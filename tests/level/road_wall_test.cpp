@@ -8,6 +8,8 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::Color;
@@ -213,3 +215,5 @@ TEST(WallData, AMissingBoxTemplateIsNamedAndLeavesAnOpenWall) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

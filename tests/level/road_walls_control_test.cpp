@@ -11,6 +11,8 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
+namespace fuseway {
+
 namespace {
 
 struct WallSpec {
@@ -172,3 +174,5 @@ TEST_F(Zone, LeavingFadesOnlyTheWallsStillStanding) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -6,6 +6,8 @@
 #include "level/world_label.h"
 #include "level_fixture.h"
 
+namespace fuseway {
+
 namespace {
 
 constexpr const char* kScene = R"([
@@ -50,3 +52,5 @@ TEST(WorldLabel, RestsOutOfRangeYetShowsInTheFramesItIsInRange) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

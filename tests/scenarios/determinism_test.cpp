@@ -15,6 +15,8 @@
 #include "platform/storage/storage.h"
 #include "scenario.h"
 
+namespace fuseway {
+
 namespace {
 
 constexpr const char* kWatch =
@@ -123,3 +125,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 
 #include "scenario.h"
 
+namespace fuseway {
+
 namespace {
 
 constexpr const char* kWatch =
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayRate,
                          });
 
 }  // namespace
+
+}  // namespace fuseway

@@ -8,6 +8,8 @@
 #include "platform/storage/storage.h"
 #include "scenario.h"
 
+namespace fuseway {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,3 +97,5 @@ TEST(LevelOption, RefusesWhatIsNoLevel) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 #include "platform/core/math.h"
 #include "scenario.h"
 
+namespace fuseway {
+
 namespace {
 
 TEST(Level, TheAutoplayerWinsIt) {
@@ -43,3 +45,5 @@ TEST(Level, TheAutoplayerWinsIt) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

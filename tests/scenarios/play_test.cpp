@@ -9,6 +9,8 @@
 #include "scenario.h"
 #include "support/raw_store.h"
 
+namespace fuseway {
+
 namespace {
 
 using scenario::Play;
@@ -329,3 +331,5 @@ TEST(PlayScene, WhatCanNeverFinishEndsTheRunAsBadData) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

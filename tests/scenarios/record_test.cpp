@@ -11,6 +11,8 @@
 #include "support/run_fuseway.h"
 #include "support/test_world.h"
 
+namespace fuseway {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,3 +116,5 @@ TEST(Record, AReplayNeverOverwritesAPlayersStore) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

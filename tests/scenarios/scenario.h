@@ -15,6 +15,8 @@
 #include "platform/core/reflect.h"
 #include "support/run_fuseway.h"
 
+namespace fuseway {
+
 namespace scenario {
 
 struct Run {
@@ -89,3 +91,5 @@ inline Run Play(const std::string& dataDir, const std::string& extra, const std:
 }
 
 }  // namespace scenario
+
+}  // namespace fuseway

@@ -8,7 +8,7 @@ namespace fw::test {
 
 GameWorld::GameWorld(const app::Options& options) : TestWorld(1, FUSEWAY_ASSETS_DIR) {
   // The game keeps its player data in one static; a test must not see the previous one's.
-  G::dc = DataCenter{};
+  fuseway::G::dc = fuseway::DataCenter{};
   InstallStorage(engine(), Preferences::InMemory(&engine()));
   app::InstallModules(engine(), options);
 }

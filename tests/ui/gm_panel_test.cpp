@@ -4,6 +4,8 @@
 #include "camera/camera_manager.h"
 #include "play_screens.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -114,3 +116,5 @@ TEST_F(LevelPanel, CameraButtonsSwitchAtOnceAndIgnoreTheStoredType) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

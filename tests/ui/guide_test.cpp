@@ -3,6 +3,8 @@
 #include "ui/complete_guide.h"
 #include "ui/play_ui.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -69,3 +71,5 @@ TEST_F(Guide, FlashesLieInTheDiscBelowTheParentAndTiltAtMostSixtyDegrees) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -6,6 +6,8 @@
 #include "ui/play_ui.h"
 #include "ui/run_hints.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -79,3 +81,5 @@ TEST_F(Hints, AStoredValueOutOfRangeCountsAsTheNearestInRange) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

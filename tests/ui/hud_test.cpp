@@ -4,6 +4,8 @@
 // the test controls exist only in developer mode.
 #include "play_screens.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -46,3 +48,5 @@ TEST_F(HudWithoutDev, TestControlsAreAbsent) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -17,6 +17,8 @@
 #include "ui/run_hints.h"
 #include "ui/settings_ui.h"
 
+namespace fuseway {
+
 // fontconfig, which the text rasteriser starts, keeps its caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n";
@@ -207,3 +209,5 @@ TEST_F(Layout, NoLabelOverlapsAnotherOrShowsThroughADialogAtEveryShape) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -9,6 +9,8 @@
 #include "play_screens.h"
 #include "ui/audio_manager.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -222,3 +224,5 @@ TEST_F(Desk, KeysSteerAtTheRateOfTheFastestDrag) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -18,6 +18,8 @@
 #include "platform/ui/ui.h"
 #include "support/game_world.h"
 
+namespace fuseway {
+
 namespace ui_test {
 
 struct Sound {
@@ -94,3 +96,5 @@ class PlayScreens : public testing::Test {
 };
 
 }  // namespace ui_test
+
+}  // namespace fuseway

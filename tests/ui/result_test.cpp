@@ -3,6 +3,8 @@
 #include "play_screens.h"
 #include "ui/result_ui.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -85,3 +87,5 @@ TEST_F(ResultScreen, TheFirstAcceptedPressWins) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -12,6 +12,8 @@
 #include "level/chest_control.h"
 #include "play_screens.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -171,3 +173,5 @@ TEST_F(Reward, NothingIsPaidForALoss) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -8,6 +8,8 @@
 #include "ui/result_ui.h"
 #include "ui/settings_ui.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -132,3 +134,5 @@ TEST_F(Screens, TheMoneyCounterCountsUpOnceTheCoinsHaveLanded) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -4,6 +4,8 @@
 
 #include "scenarios/scenario.h"
 
+namespace fuseway {
+
 namespace {
 
 TEST(SettingsRun, TheSoundSettingOutlivesTheProcessAndHapticsStartOnce) {
@@ -33,3 +35,5 @@ TEST(SettingsRun, TheSoundSettingOutlivesTheProcessAndHapticsStartOnce) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

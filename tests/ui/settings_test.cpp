@@ -10,6 +10,8 @@
 #include "ui/settings_ui.h"
 #include "ui/switch.h"
 
+namespace fuseway {
+
 namespace {
 
 using fw::HapticPulse;
@@ -193,3 +195,5 @@ TEST_F(Settings, ACoinFlightPulsesAtItsStartAndForEveryCoinThatArrives) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -13,6 +13,8 @@
 #include "ui/looks.h"
 #include "ui/shop_ui.h"
 
+namespace fuseway {
+
 namespace {
 
 using looks::Kind;
@@ -137,3 +139,5 @@ TEST_F(Shop, TheBackControlReturnsToThePlayScene) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

@@ -11,6 +11,8 @@
 #include "level/chest_control.h"
 #include "play_screens.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -71,3 +73,5 @@ TEST_F(Sounds, TheSoundSwitchPausesAndResumesTheMusic) {
 }
 
 }  // namespace
+
+}  // namespace fuseway

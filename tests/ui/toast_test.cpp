@@ -6,6 +6,8 @@
 #include "ui/toast.h"
 #include "ui/toast_manager.h"
 
+namespace fuseway {
+
 namespace {
 
 using ui_test::PlayScreens;
@@ -159,3 +161,5 @@ TEST(ToastWithoutView, IsSkippedWithALineSayingWhatIsMissing) {
 }
 
 }  // namespace
+
+}  // namespace fuseway
