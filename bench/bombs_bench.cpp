@@ -24,14 +24,14 @@ struct Column {
     anchor.transform().SetLocalPosition({0, 1.3f, -0.8f});
     fw::GameObject& parent = engine.CreateObject("Bombs", &anchor.transform());
     stack = &anchor.AddComponent<fuseway::BombsCollectControl>();
-    stack->m_iShowCount = slots;
-    stack->m_tBombsCollectParent = parent.transform();
-    stack->InitValue(stack->m_fNormalInterval);
+    stack->showCount = slots;
+    stack->bombsCollectParent = parent.transform();
+    stack->InitValue(stack->normalInterval);
     for (int i = 0; i < bombs; ++i) {
       fw::GameObject& b = engine.CreateObject("Bomb" + std::to_string(i), &parent.transform());
-      stack->m_tBombList.emplace_back(b.transform());
+      stack->bombList.emplace_back(b.transform());
     }
-    stack->m_iCurrentCount = bombs;
+    stack->currentCount = bombs;
   }
 };
 

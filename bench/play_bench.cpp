@@ -82,8 +82,8 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["phase"] = fuseway::GameManager::instance
                                   ? static_cast<double>(fuseway::GameManager::instance->gp)
                                   : -1;
-    if (fuseway::GameScene* scene = fuseway::GameScene::instance.get(); scene && scene->m_character)
-      state.counters["runner_z"] = scene->m_character->transform().position().z;
+    if (fuseway::GameScene* scene = fuseway::GameScene::instance.get(); scene && scene->character)
+      state.counters["runner_z"] = scene->character->transform().position().z;
   }
   fw::Log::SetQuiet(false);
 }

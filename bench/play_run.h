@@ -158,7 +158,7 @@ class PlayRun {
   /// The level root the runner stands in, once the play scene has placed it.
   static fw::GameObject* LevelRoot() {
     fuseway::GameScene* scene = fuseway::GameScene::instance.get();
-    fuseway::CharacterControl* runner = scene ? scene->m_character.get() : nullptr;
+    fuseway::CharacterControl* runner = scene ? scene->character.get() : nullptr;
     fw::Transform* root = runner ? runner->transform().parent() : nullptr;
     return root ? &root->gameObject() : nullptr;
   }

@@ -119,16 +119,16 @@ Played Play(const CheckOptions& o, int level) {
     engine->RunFrame(frame);
     if (engine->dataError()) break;
     const fuseway::CharacterControl* runner =
-        fuseway::GameScene::instance ? fuseway::GameScene::instance->m_character.get() : nullptr;
+        fuseway::GameScene::instance ? fuseway::GameScene::instance->character.get() : nullptr;
     if (!runner) continue;
-    if (started < 0 && runner->m_bIsMoveForward) started = engine->time().time;
-    if (runner->m_bIsFeverModle) p.fever += engine->time().deltaTime;
+    if (started < 0 && runner->isMovingForward) started = engine->time().time;
+    if (runner->isFeverMode) p.fever += engine->time().deltaTime;
     // A picked bomb gives up its trigger for good, and may be thrown (destroyed) later: each is
     // counted the first frame it is seen picked. No pickup bomb is made during a run.
     if (const Transform* root = runner->transform().parent())
       for (const fuseway::PickBomb* b :
            root->gameObject().GetComponentsInChildren<fuseway::PickBomb>(true))
-        if (b->m_collider && !b->m_collider->enabled()) picked.insert(b);
+        if (b->collider && !b->collider->enabled()) picked.insert(b);
     p.bombs = static_cast<int>(picked.size());
     if (player.wins() + player.losses() > 0 && !p.ended) {
       p.ended = true;

@@ -15,20 +15,20 @@ using bomb_look::RandomTurn;
 }  // namespace
 
 void BombsCollectControl::Reflect(fw::TypeBuilder<BombsCollectControl>& t) {
-  t.Field("m_fFollowSpeedX", &BombsCollectControl::m_fFollowSpeedX)
-      .Field("m_iShowCount", &BombsCollectControl::m_iShowCount)
-      .Field("m_tBombsCollectParent", &BombsCollectControl::m_tBombsCollectParent)
-      .Field("m_fNormalInterval", &BombsCollectControl::m_fNormalInterval)
-      .Field("m_fFeverInterval", &BombsCollectControl::m_fFeverInterval)
-      .Field("m_fNomralScale", &BombsCollectControl::m_fNomralScale)
-      .Field("m_fFeverScale", &BombsCollectControl::m_fFeverScale)
-      .Field("m_vPointList", &BombsCollectControl::m_vPointList)
-      .Field("m_tBombList", &BombsCollectControl::m_tBombList)
-      .Field("m_iCurrentCount", &BombsCollectControl::m_iCurrentCount)
-      .Field("m_iHideBombs", &BombsCollectControl::m_iHideBombs)
-      .Field("m_bIsDropAll", &BombsCollectControl::m_bIsDropAll)
-      .Field("m_tempBombObj", &BombsCollectControl::m_tempBombObj)
-      .Field("m_bIsFever", &BombsCollectControl::m_bIsFever)
+  t.Field("m_fFollowSpeedX", &BombsCollectControl::followSpeedX)
+      .Field("m_iShowCount", &BombsCollectControl::showCount)
+      .Field("m_tBombsCollectParent", &BombsCollectControl::bombsCollectParent)
+      .Field("m_fNormalInterval", &BombsCollectControl::normalInterval)
+      .Field("m_fFeverInterval", &BombsCollectControl::feverInterval)
+      .Field("m_fNomralScale", &BombsCollectControl::normalScale)
+      .Field("m_fFeverScale", &BombsCollectControl::feverScale)
+      .Field("m_vPointList", &BombsCollectControl::pointList)
+      .Field("m_tBombList", &BombsCollectControl::bombList)
+      .Field("m_iCurrentCount", &BombsCollectControl::currentCount)
+      .Field("m_iHideBombs", &BombsCollectControl::hideBombs)
+      .Field("m_bIsDropAll", &BombsCollectControl::isAllDropped)
+      .Field("m_tempBombObj", &BombsCollectControl::tempBomb)
+      .Field("m_bIsFever", &BombsCollectControl::isFever)
       .Op("InitValue", &BombsCollectControl::InitValue)
       .Op("UpdatePointList", &BombsCollectControl::UpdatePointList)
       .Op("UpdatePoints", &BombsCollectControl::UpdatePoints)
@@ -46,44 +46,44 @@ void BombsCollectControl::Reflect(fw::TypeBuilder<BombsCollectControl>& t) {
 }
 
 void BombsCollectControl::OnFirstFrame() {
-  m_tBombList.clear();
-  m_iCurrentCount = 0;
+  bombList.clear();
+  currentCount = 0;
 }
 
 void BombsCollectControl::InitValue(float interval) {
-  m_vPointList.assign(static_cast<size_t>(fw::Mathf::Max(m_iShowCount, 0)), fw::Vector3::zero());
+  pointList.assign(static_cast<size_t>(fw::Mathf::Max(showCount, 0)), fw::Vector3::zero());
   UpdatePointList(interval);
 }
 
 void BombsCollectControl::UpdatePointList(float interval) {
   const fw::Vector3 anchor = transform().position();
-  for (size_t i = 0; i < m_vPointList.size(); ++i)
-    m_vPointList[i] = anchor + fw::Vector3(0, interval * static_cast<float>(i), 0);
+  for (size_t i = 0; i < pointList.size(); ++i)
+    pointList[i] = anchor + fw::Vector3(0, interval * static_cast<float>(i), 0);
 }
 
 void BombsCollectControl::UpdatePoints() {
-  if (!m_bIsDropAll) UpdateShow();
+  if (!isAllDropped) UpdateShow();
 }
 
 fw::Transform* BombsCollectControl::BombAt(int index) const {
-  if (index < 0 || index >= static_cast<int>(m_tBombList.size())) return nullptr;
-  return m_tBombList[static_cast<size_t>(index)].get();
+  if (index < 0 || index >= static_cast<int>(bombList.size())) return nullptr;
+  return bombList[static_cast<size_t>(index)].get();
 }
 
 float BombsCollectControl::TargetX(int currentIndex) const {
   if (currentIndex <= 0) return transform().position().x;
-  return m_vPointList[static_cast<size_t>(currentIndex - 1)].x;
+  return pointList[static_cast<size_t>(currentIndex - 1)].x;
 }
 
 void BombsCollectControl::UpdateShow() {
-  const float factor = fw::Mathf::Min(engine().time().deltaTime * m_fFollowSpeedX, 1.0f);
+  const float factor = fw::Mathf::Min(engine().time().deltaTime * followSpeedX, 1.0f);
   const fw::Vector3 anchor = transform().position();
   const int shown = ShownCount();
-  const int slots = static_cast<int>(m_vPointList.size());
+  const int slots = static_cast<int>(pointList.size());
   for (int i = 0; i < slots; ++i) {
-    fw::Vector3& slot = m_vPointList[static_cast<size_t>(i)];
+    fw::Vector3& slot = pointList[static_cast<size_t>(i)];
     // TargetX, with the anchor read once per step.
-    const float tx = i == 0 ? anchor.x : m_vPointList[static_cast<size_t>(i - 1)].x;
+    const float tx = i == 0 ? anchor.x : pointList[static_cast<size_t>(i - 1)].x;
     slot.x = fw::Mathf::LerpUnclamped(slot.x, tx, factor);
     slot.z = anchor.z;
     if (i < shown) {
@@ -96,33 +96,33 @@ void BombsCollectControl::AddBombs(fw::Ref<fw::Transform> bombs) {
   fw::Transform* bomb = bombs.get();
   if (!bomb) return;
   auto& tweens = fw::Tweens::Of(engine());
-  const float s = m_bIsFever ? m_fFeverScale : bomb->localScale().x;
+  const float s = isFever ? feverScale : bomb->localScale().x;
   bomb->SetLocalScale(fw::Vector3::zero());
   tweens.ScaleTo(*bomb, s, 0.2f).SetDelay(0.1f);
 
   if (auto* pick = bomb->gameObject().GetComponent<PickBomb>()) {
-    if (!m_mtBombsMaterial) m_mtBombsMaterial = pick->GetMaterial(0);
-    pick->SetMaterial(0, m_mtBombsMaterial);
+    if (!bombsMaterial) bombsMaterial = pick->GetMaterial(0);
+    pick->SetMaterial(0, bombsMaterial);
   }
-  if (m_iCurrentCount > 0) {
+  if (currentCount > 0) {
     if (fw::Transform* bottom = BombAt(0)) tweens.CompleteTweensOf(*bottom);
   }
-  m_tBombList.insert(m_tBombList.begin(), bomb);
-  ++m_iCurrentCount;
-  if (m_iCurrentCount > m_iShowCount) {
-    if (fw::Transform* over = BombAt(m_iShowCount)) over->gameObject().SetActive(false);
-    ++m_iHideBombs;
+  bombList.insert(bombList.begin(), bomb);
+  ++currentCount;
+  if (currentCount > showCount) {
+    if (fw::Transform* over = BombAt(showCount)) over->gameObject().SetActive(false);
+    ++hideBombs;
     bomb->gameObject().SetActive(false);
   }
-  if (m_tBombsCollectParent) bomb->SetParent(m_tBombsCollectParent.get(), true);
+  if (bombsCollectParent) bomb->SetParent(bombsCollectParent.get(), true);
   StartRoutine(UpdateAddBombsY());
 
-  if (!m_tempBombObj) {
+  if (!tempBomb) {
     fw::GameObject& copy = engine().Instantiate(bomb->gameObject());
     copy.name = bomb->gameObject().name + " (held)";
     copy.SetActive(false);
-    if (auto* pick = copy.GetComponent<PickBomb>()) pick->SetMaterial(0, m_mtBombsMaterial);
-    m_tempBombObj = copy;
+    if (auto* pick = copy.GetComponent<PickBomb>()) pick->SetMaterial(0, bombsMaterial);
+    tempBomb = copy;
   }
 }
 
@@ -133,7 +133,7 @@ fw::Routine BombsCollectControl::UpdateAddBombsY() {
     for (int i = 0; i < n; ++i) {
       fw::Transform* bomb = BombAt(i);
       if (!bomb) continue;
-      const float y = m_vPointList[static_cast<size_t>(i)].y;
+      const float y = pointList[static_cast<size_t>(i)].y;
       if (i == 0) {
         tweens.MoveY(*bomb, y, 0.15f).SetDelay(0.15f);
       } else {
@@ -145,22 +145,22 @@ fw::Routine BombsCollectControl::UpdateAddBombsY() {
   const int n = ShownCount();
   for (int i = 0; i < n; ++i) {
     if (fw::Transform* bomb = BombAt(i))
-      tweens.MoveY(*bomb, m_vPointList[static_cast<size_t>(i)].y, 1).SetSpeed(kSettleSpeed);
+      tweens.MoveY(*bomb, pointList[static_cast<size_t>(i)].y, 1).SetSpeed(kSettleSpeed);
   }
 }
 
 fw::Transform* BombsCollectControl::ReduceBombs() {
-  if (m_iCurrentCount < 1 || m_tBombList.empty()) return nullptr;
-  const int oldCount = m_iCurrentCount;
-  fw::Transform* removed = m_tBombList.front().get();
-  m_tBombList.erase(m_tBombList.begin());
-  --m_iCurrentCount;
-  if (m_iHideBombs > 0) {
-    if (fw::Transform* revealed = BombAt(fw::Mathf::Min(oldCount, m_iShowCount) - 1)) {
+  if (currentCount < 1 || bombList.empty()) return nullptr;
+  const int oldCount = currentCount;
+  fw::Transform* removed = bombList.front().get();
+  bombList.erase(bombList.begin());
+  --currentCount;
+  if (hideBombs > 0) {
+    if (fw::Transform* revealed = BombAt(fw::Mathf::Min(oldCount, showCount) - 1)) {
       revealed->gameObject().SetActive(true);
-      if (!m_vPointList.empty()) revealed->SetPosition(m_vPointList.back());
+      if (!pointList.empty()) revealed->SetPosition(pointList.back());
     }
-    --m_iHideBombs;
+    --hideBombs;
   }
   StartRoutine(UpdateBombsY(0));
   return removed;
@@ -168,12 +168,12 @@ fw::Transform* BombsCollectControl::ReduceBombs() {
 
 fw::Routine BombsCollectControl::UpdateBombsY(int startindex) {
   auto& tweens = fw::Tweens::Of(engine());
-  const int c = static_cast<int>(m_tBombList.size());
+  const int c = static_cast<int>(bombList.size());
   for (int i = startindex; i < c; ++i) {
     if (i < ShownCount()) {
       if (fw::Transform* bomb = BombAt(i)) {
         tweens.CompleteTweensOf(*bomb);
-        tweens.MoveY(*bomb, m_vPointList[static_cast<size_t>(i)].y, 1)
+        tweens.MoveY(*bomb, pointList[static_cast<size_t>(i)].y, 1)
             .SetSpeed(kSettleSpeed)
             .SetDelay(0.015f * static_cast<float>(i));
       }
@@ -188,18 +188,18 @@ void BombsCollectControl::ShowTarget(fw::Ref<fw::Transform> flyTarget) {
 
 fw::Routine BombsCollectControl::ShowTarget_(fw::Ref<fw::Transform> flyTarget) {
   auto& tweens = fw::Tweens::Of(engine());
-  int k = static_cast<int>(m_tBombList.size()) - 1;
+  int k = static_cast<int>(bombList.size()) - 1;
   while (k > 0) {
-    if (m_tBombList.size() < 2) break;  // removals elsewhere emptied the column meanwhile
-    fw::Ref<fw::Transform> bombRef = m_tBombList[1];
-    m_tBombList.erase(m_tBombList.begin() + 1);
-    --m_iCurrentCount;
+    if (bombList.size() < 2) break;  // removals elsewhere emptied the column meanwhile
+    fw::Ref<fw::Transform> bombRef = bombList[1];
+    bombList.erase(bombList.begin() + 1);
+    --currentCount;
     --k;
     if (fw::Transform* bomb = bombRef.get()) {
       if (fw::Transform* target = flyTarget.get()) bomb->SetParent(target->parent(), true);
       fw::GameObject* object = &bomb->gameObject();
       fw::Ref<fw::GameObject> objectRef = object;
-      const fw::Vector3 bottom = m_vPointList.empty() ? transform().position() : m_vPointList[0];
+      const fw::Vector3 bottom = pointList.empty() ? transform().position() : pointList[0];
       tweens.NewSequence()
           .Append(tweens.Move(*bomb, bottom, 0.1f))
           .Join(tweens.ScaleTo(*bomb, 0.0f, 0.1f))
@@ -209,7 +209,7 @@ fw::Routine BombsCollectControl::ShowTarget_(fw::Ref<fw::Transform> flyTarget) {
     }
     const int shown = ShownCount();
     for (int i = 1; i < shown; ++i) {
-      if (fw::Transform* b = BombAt(i)) b->SetPosition(m_vPointList[static_cast<size_t>(i)]);
+      if (fw::Transform* b = BombAt(i)) b->SetPosition(pointList[static_cast<size_t>(i)]);
     }
     co_await fw::WaitForSeconds(0.1f);
   }
@@ -221,17 +221,17 @@ void BombsCollectControl::HideStartBomb(bool autoShow) {
 }
 
 void BombsCollectControl::ShowStartBomb() {
-  if (m_iCurrentCount == 0) {
+  if (currentCount == 0) {
     // Nothing was ever carried in this level: there is no bomb to hold.
-    fw::GameObject* held = m_tempBombObj.get();
+    fw::GameObject* held = tempBomb.get();
     if (!held) return;
     // Re-parented while still inactive, so that the pop-in below shows it (it was copied at
     // zero scale).
-    held->transform().SetParent(m_tBombsCollectParent.get(), true);
-    m_tBombList.clear();
-    m_tBombList.emplace_back(held->transform());
-    if (!m_vPointList.empty()) held->transform().SetPosition(m_vPointList[0]);
-    m_iCurrentCount = 1;
+    held->transform().SetParent(bombsCollectParent.get(), true);
+    bombList.clear();
+    bombList.emplace_back(held->transform());
+    if (!pointList.empty()) held->transform().SetPosition(pointList[0]);
+    currentCount = 1;
   }
   fw::Transform* bottom = BombAt(0);
   if (!bottom || bottom->gameObject().activeSelf()) return;
@@ -243,13 +243,13 @@ void BombsCollectControl::ShowStartBomb() {
 }
 
 void BombsCollectControl::HideBombs() {
-  if (m_tBombsCollectParent) m_tBombsCollectParent->gameObject().SetActive(false);
+  if (bombsCollectParent) bombsCollectParent->gameObject().SetActive(false);
 }
 
 void BombsCollectControl::DropAllBombs() {
-  if (m_bIsDropAll) return;
-  m_bIsDropAll = true;
-  fw::Transform* parent = m_tBombsCollectParent.get();
+  if (isAllDropped) return;
+  isAllDropped = true;
+  fw::Transform* parent = bombsCollectParent.get();
   if (!parent) return;
   const int count = parent->childCount();
   for (int i = 0; i < count && i < parent->childCount(); ++i) {
@@ -258,16 +258,16 @@ void BombsCollectControl::DropAllBombs() {
 }
 
 void BombsCollectControl::ActiveFever() {
-  m_bIsFever = true;
-  UpdatePointList(m_fFeverInterval);
-  StartRoutine(BombsScaleAnimation(CurrentScale(), m_fFeverScale));
+  isFever = true;
+  UpdatePointList(feverInterval);
+  StartRoutine(BombsScaleAnimation(CurrentScale(), feverScale));
   StartRoutine(ColorAnimation());
 }
 
 void BombsCollectControl::HideFever() {
-  m_bIsFever = false;
-  UpdatePointList(m_fNormalInterval);
-  StartRoutine(BombsScaleAnimation(CurrentScale(), m_fNomralScale));
+  isFever = false;
+  UpdatePointList(normalInterval);
+  StartRoutine(BombsScaleAnimation(CurrentScale(), normalScale));
 }
 
 void BombsCollectControl::UpdateBombsScale(float scale) {
@@ -275,7 +275,7 @@ void BombsCollectControl::UpdateBombsScale(float scale) {
 }
 
 void BombsCollectControl::AcitveFeverBombs(bool active) {
-  for (int i = 0; i < m_iCurrentCount; ++i) {
+  for (int i = 0; i < currentCount; ++i) {
     fw::Transform* bomb = BombAt(i);
     auto* pick = bomb ? bomb->gameObject().GetComponent<PickBomb>() : nullptr;
     if (!pick) continue;
@@ -291,13 +291,13 @@ fw::Routine BombsCollectControl::BombsScaleAnimation(float startScale, float tar
   constexpr float kDuration = 1;
   float timer = 0;
   while (timer < kDuration) {
-    const int n = m_iCurrentCount;
+    const int n = currentCount;
     // Without bombs there is nothing to wait on: the pass would spin through the second at once.
     if (n == 0) co_return;
     timer += engine().time().deltaTime;
     const float v = fw::Mathf::Lerp(startScale, targetScale, timer / kDuration);
     for (int i = 0; i < n; ++i) {
-      if (i >= m_iCurrentCount) continue;
+      if (i >= currentCount) continue;
       if (fw::Transform* bomb = BombAt(i)) bomb->SetLocalScale({v, v, v});
       co_await fw::WaitForEndOfFrame();
     }
@@ -308,9 +308,9 @@ fw::Routine BombsCollectControl::ColorAnimation() {
   return bomb_look::PulseGlow(
       engine(),
       [this](fw::Color c) {
-        if (m_mtBombsMaterial) m_mtBombsMaterial->SetColor(fw::Material::kEmissionColor, c);
+        if (bombsMaterial) bombsMaterial->SetColor(fw::Material::kEmissionColor, c);
       },
-      [this] { return m_bIsFever; });
+      [this] { return isFever; });
 }
 
 }  // namespace fuseway

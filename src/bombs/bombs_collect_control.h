@@ -5,8 +5,8 @@
 // steering, and in fever mode the slots spread, the bombs grow and their shared glow pulses.
 //
 // Rules it keeps:
-//  - m_iCurrentCount is the length of m_tBombList; only bombs below min(count, m_iShowCount) have a
-//    slot; a bomb at m_iShowCount or above is inactive until removals bring it down.
+//  - currentCount is the length of bombList; only bombs below min(count, showCount) have a
+//    slot; a bomb at showCount or above is inactive until removals bring it down.
 //  - The layout (UpdateShow, once per physics step) writes only x and z: the slot heights reach
 //    the bombs through the bounce and settle tweens. It allocates nothing.
 //  - All carried bombs draw with one material instance, so one emission write pulses them all.
@@ -25,29 +25,29 @@ class BombsCollectControl final : public fw::Component {
   FW_COMPONENT(BombsCollectControl)
  public:
   // Set by the level designer.
-  float m_fFollowSpeedX = 12;
-  int m_iShowCount = 16;
-  fw::Ref<fw::Transform> m_tBombsCollectParent;
+  float followSpeedX = 12;
+  int showCount = 16;
+  fw::Ref<fw::Transform> bombsCollectParent;
 
   // Fixed.
-  float m_fNormalInterval = 0.5f;
-  float m_fFeverInterval = 0.8f;
-  float m_fNomralScale = 1.5f;
-  float m_fFeverScale = 2.2f;
+  float normalInterval = 0.5f;
+  float feverInterval = 0.8f;
+  float normalScale = 1.5f;
+  float feverScale = 2.2f;
 
   // Run-time state.
-  std::vector<fw::Vector3> m_vPointList;
-  std::vector<fw::Ref<fw::Transform>> m_tBombList;
-  int m_iCurrentCount = 0;
-  int m_iHideBombs = 0;
-  bool m_bIsDropAll = false;
-  fw::Ref<fw::GameObject> m_tempBombObj;
-  bool m_bIsFever = false;
-  std::shared_ptr<fw::Material> m_mtBombsMaterial;
+  std::vector<fw::Vector3> pointList;
+  std::vector<fw::Ref<fw::Transform>> bombList;
+  int currentCount = 0;
+  int hideBombs = 0;
+  bool isAllDropped = false;
+  fw::Ref<fw::GameObject> tempBomb;
+  bool isFever = false;
+  std::shared_ptr<fw::Material> bombsMaterial;
 
   static void Reflect(fw::TypeBuilder<BombsCollectControl>& t);
 
-  void OnEnable() override { InitValue(m_fNormalInterval); }
+  void OnEnable() override { InitValue(normalInterval); }
   void OnFirstFrame() override;
 
   void InitValue(float interval);
@@ -75,15 +75,15 @@ class BombsCollectControl final : public fw::Component {
 
   void ActiveFever();
   void HideFever();
-  [[nodiscard]] float GetFeverBombsScale() const { return m_fFeverScale; }
+  [[nodiscard]] float GetFeverBombsScale() const { return feverScale; }
   void UpdateBombsScale(float scale);
   void AcitveFeverBombs(bool active);
 
   /// How many bombs have a slot (and are drawn).
-  [[nodiscard]] int ShownCount() const { return fw::Mathf::Min(m_iCurrentCount, m_iShowCount); }
+  [[nodiscard]] int ShownCount() const { return fw::Mathf::Min(currentCount, showCount); }
 
  private:
-  [[nodiscard]] float CurrentScale() const { return m_bIsFever ? m_fFeverScale : m_fNomralScale; }
+  [[nodiscard]] float CurrentScale() const { return isFever ? feverScale : normalScale; }
   fw::Transform* BombAt(int index) const;
 
   fw::Routine UpdateAddBombsY();

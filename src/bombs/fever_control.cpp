@@ -7,64 +7,64 @@
 namespace fuseway {
 
 void FeverControl::Reflect(fw::TypeBuilder<FeverControl>& t) {
-  t.Field("m_feverUI", &FeverControl::m_feverUI)
-      .Field("m_progressNormal", &FeverControl::m_progressNormal)
-      .Field("m_progressFever", &FeverControl::m_progressFever)
-      .Field("m_objTitle", &FeverControl::m_objTitle)
-      .Field("m_feverMask", &FeverControl::m_feverMask)
-      .Field("m_fHideDuration", &FeverControl::m_fHideDuration)
-      .Field("m_fHideTimer", &FeverControl::m_fHideTimer)
-      .Field("m_bIsHide", &FeverControl::m_bIsHide)
-      .Field("m_bIsFever", &FeverControl::m_bIsFever)
+  t.Field("m_feverUI", &FeverControl::feverUI)
+      .Field("m_progressNormal", &FeverControl::progressNormal)
+      .Field("m_progressFever", &FeverControl::progressFever)
+      .Field("m_objTitle", &FeverControl::title)
+      .Field("m_feverMask", &FeverControl::feverMask)
+      .Field("m_fHideDuration", &FeverControl::hideDuration)
+      .Field("m_fHideTimer", &FeverControl::hideTimer)
+      .Field("m_bIsHide", &FeverControl::isHidden)
+      .Field("m_bIsFever", &FeverControl::isFever)
       .Op("UpdateProgress", &FeverControl::UpdateProgress)
       .Op("ShowTile", &FeverControl::ShowTile)
       .Op("ShowMask", &FeverControl::ShowMask);
 }
 
 void FeverControl::OnFirstFrame() {
-  if (m_objTitle) m_objTitle->SetActive(false);
-  if (m_feverUI) m_feverUI->alpha = 0;
-  if (m_progressFever) m_progressFever->gameObject().SetActive(false);
+  if (title) title->SetActive(false);
+  if (feverUI) feverUI->alpha = 0;
+  if (progressFever) progressFever->gameObject().SetActive(false);
 }
 
 void FeverControl::OnFrame() {
-  if (m_bIsHide) return;
-  m_fHideTimer += engine().time().deltaTime;
-  if (m_fHideTimer > m_fHideDuration) {
-    m_bIsHide = true;
-    m_fHideTimer = 0;
+  if (isHidden) return;
+  hideTimer += engine().time().deltaTime;
+  if (hideTimer > hideDuration) {
+    isHidden = true;
+    hideTimer = 0;
     StartRoutine(FeverUIAlpha(0, 0.5f));
   }
 }
 
 void FeverControl::UpdateProgress(float value) {
-  m_bIsHide = false;
-  m_fHideTimer = 0;
+  isHidden = false;
+  hideTimer = 0;
   StartRoutine(FeverUIAlpha(1, 0.1f));
-  if (value == 1.0f && !m_bIsFever) {
-    m_bIsFever = true;
+  if (value == 1.0f && !isFever) {
+    isFever = true;
     ShowTile();
     StartRoutine(ShowMask_());
   }
-  StartRoutine(ShowProgress(m_progressNormal, value));
+  StartRoutine(ShowProgress(progressNormal, value));
 }
 
 fw::Routine FeverControl::FeverUIAlpha(float alpha, float duration) {
-  if (!m_feverUI) co_return;
-  const float start = m_feverUI->alpha;
+  if (!feverUI) co_return;
+  const float start = feverUI->alpha;
   for (float timer = 0; timer < duration;) {
     timer += engine().time().deltaTime;
-    if (m_feverUI) m_feverUI->alpha = fw::Mathf::Lerp(start, alpha, timer / duration);
+    if (feverUI) feverUI->alpha = fw::Mathf::Lerp(start, alpha, timer / duration);
     co_await fw::WaitForEndOfFrame();
   }
-  if (m_feverUI) m_feverUI->alpha = alpha;
+  if (feverUI) feverUI->alpha = alpha;
 }
 
 fw::Routine FeverControl::ShowProgress(fw::Ref<fw::Image> img, float progress) {
   constexpr float kDuration = 0.3f;
   auto setBoth = [this](float v) {
-    if (m_progressNormal) m_progressNormal->SetFillAmount(v);
-    if (m_progressFever) m_progressFever->SetFillAmount(v);
+    if (progressNormal) progressNormal->SetFillAmount(v);
+    if (progressFever) progressFever->SetFillAmount(v);
   };
   const float start = img ? img->fillAmount : 0.0f;
   float timer = 0;
@@ -74,17 +74,17 @@ fw::Routine FeverControl::ShowProgress(fw::Ref<fw::Image> img, float progress) {
     co_await fw::WaitForEndOfFrame();
   } while (timer < kDuration);
   setBoth(progress);
-  if (m_progressNormal) m_progressNormal->gameObject().SetActive(!m_bIsFever);
-  if (m_progressFever) m_progressFever->gameObject().SetActive(m_bIsFever);
+  if (progressNormal) progressNormal->gameObject().SetActive(!isFever);
+  if (progressFever) progressFever->gameObject().SetActive(isFever);
 }
 
 void FeverControl::ShowTile() {
-  fw::GameObject* title = m_objTitle.get();
-  if (!title) return;
+  fw::GameObject* banner = title.get();
+  if (!banner) return;
   auto& tweens = fw::Tweens::Of(engine());
-  fw::Transform& t = title->transform();
+  fw::Transform& t = banner->transform();
   t.SetLocalScale(fw::Vector3::zero());
-  title->SetActive(true);
+  banner->SetActive(true);
   fw::Ref<fw::Transform> ref = t;
   tweens.ScaleTo(t, 1.2f, 0.3f).OnComplete([ref, &tweens] {
     if (!ref) return;
@@ -99,16 +99,16 @@ void FeverControl::ShowMask() {
 }
 
 fw::Routine FeverControl::ShowMask_() {
-  if (!m_feverMask) co_return;
-  m_feverMask->alpha = 1;
-  m_feverMask->gameObject().SetActive(true);
+  if (!feverMask) co_return;
+  feverMask->alpha = 1;
+  feverMask->gameObject().SetActive(true);
   co_await fw::WaitForSeconds(1.5f);
   for (float timer = 0; timer < 1;) {
     timer += engine().time().deltaTime;
-    if (m_feverMask) m_feverMask->alpha = fw::Mathf::Lerp(1, 0, timer / 1);
+    if (feverMask) feverMask->alpha = fw::Mathf::Lerp(1, 0, timer / 1);
     co_await fw::WaitForEndOfFrame();
   }
-  if (m_feverMask) m_feverMask->gameObject().SetActive(false);
+  if (feverMask) feverMask->gameObject().SetActive(false);
 }
 
 }  // namespace fuseway

@@ -13,16 +13,16 @@ class FeverControl final : public fw::Component {
   FW_COMPONENT(FeverControl)
  public:
   // Set by the level designer.
-  fw::Ref<fw::CanvasGroup> m_feverUI;
-  fw::Ref<fw::Image> m_progressNormal;
-  fw::Ref<fw::Image> m_progressFever;
-  fw::Ref<fw::GameObject> m_objTitle;
-  fw::Ref<fw::CanvasGroup> m_feverMask;
+  fw::Ref<fw::CanvasGroup> feverUI;
+  fw::Ref<fw::Image> progressNormal;
+  fw::Ref<fw::Image> progressFever;
+  fw::Ref<fw::GameObject> title;
+  fw::Ref<fw::CanvasGroup> feverMask;
 
-  float m_fHideDuration = 1.5f;
-  float m_fHideTimer = 0;
-  bool m_bIsHide = true;
-  bool m_bIsFever = false;
+  float hideDuration = 1.5f;
+  float hideTimer = 0;
+  bool isHidden = true;
+  bool isFever = false;
 
   static void Reflect(fw::TypeBuilder<FeverControl>& t);
 

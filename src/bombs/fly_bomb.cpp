@@ -25,20 +25,20 @@ using bomb_look::RandomTurn;
 }  // namespace
 
 void FlyBomb::Reflect(fw::TypeBuilder<FlyBomb>& t) {
-  t.Field("m_objModle", &FlyBomb::m_objModle)
-      .Field("m_objBombFx", &FlyBomb::m_objBombFx)
-      .Field("m_rdRender", &FlyBomb::m_rdRender)
-      .Field("m_fFlySpeed", &FlyBomb::m_fFlySpeed)
-      .Field("m_fFollowPathSpeed", &FlyBomb::m_fFollowPathSpeed)
-      .Field("m_fAcceleration", &FlyBomb::m_fAcceleration)
-      .Field("m_target", &FlyBomb::m_target)
-      .Field("m_wall", &FlyBomb::m_wall)
-      .Field("m_listPathPoints", &FlyBomb::m_listPathPoints)
-      .Field("m_iCurIndex", &FlyBomb::m_iCurIndex)
-      .Field("m_bIsFly", &FlyBomb::m_bIsFly)
-      .Field("m_bIsFollowPath", &FlyBomb::m_bIsFollowPath)
-      .Field("m_bIsbomb", &FlyBomb::m_bIsbomb)
-      .Field("m_bIsFever", &FlyBomb::m_bIsFever)
+  t.Field("m_objModle", &FlyBomb::model)
+      .Field("m_objBombFx", &FlyBomb::bombFx)
+      .Field("m_rdRender", &FlyBomb::meshRenderer)
+      .Field("m_fFlySpeed", &FlyBomb::flySpeed)
+      .Field("m_fFollowPathSpeed", &FlyBomb::followPathSpeed)
+      .Field("m_fAcceleration", &FlyBomb::acceleration)
+      .Field("m_target", &FlyBomb::target)
+      .Field("m_wall", &FlyBomb::wall)
+      .Field("m_listPathPoints", &FlyBomb::pathPoints)
+      .Field("m_iCurIndex", &FlyBomb::currentIndex)
+      .Field("m_bIsFly", &FlyBomb::isFlying)
+      .Field("m_bIsFollowPath", &FlyBomb::isFollowingPath)
+      .Field("m_bIsbomb", &FlyBomb::isBomb)
+      .Field("m_bIsFever", &FlyBomb::isFever)
       .Op("ShootFly", static_cast<void (FlyBomb::*)(fw::Ref<fw::Transform>)>(&FlyBomb::ShootFly))
       .Op("SetFlyPath", &FlyBomb::SetFlyPath)
       .Op("ChooseNextPoint", &FlyBomb::ChooseNextPoint)
@@ -50,36 +50,36 @@ void FlyBomb::Reflect(fw::TypeBuilder<FlyBomb>& t) {
 }
 
 void FlyBomb::OnFirstFrame() {
-  if (m_objBombFx) m_objBombFx->SetActive(false);
+  if (bombFx) bombFx->SetActive(false);
 }
 
 void FlyBomb::OnPhysicsStep() {
   // In the physics step, where its trigger meets the glass: the flight is the same at any frame
   // rate, and a bomb that passes several points in a step sweeps past all of them.
-  if (m_bIsFollowPath) ShootFly();
+  if (isFollowingPath) ShootFly();
 }
 
-void FlyBomb::ShootFly(fw::Ref<fw::Transform> target) {
-  if (m_bIsFly) return;
-  m_bIsFly = true;
-  fw::Transform* point = target.get();
-  m_target = point;
-  m_wall = point ? point->gameObject().GetComponentInParent<RoadWall>() : nullptr;
+void FlyBomb::ShootFly(fw::Ref<fw::Transform> aim) {
+  if (isFlying) return;
+  isFlying = true;
+  fw::Transform* point = aim.get();
+  target = point;
+  wall = point ? point->gameObject().GetComponentInParent<RoadWall>() : nullptr;
   auto& tweens = fw::Tweens::Of(engine());
   const fw::Vector3 to =
       (point ? point->position() : transform().position()) + fw::Vector3(0, 0.5f, -0.5f);
-  tweens.Move(transform(), to, 1).SetSpeed(m_fFlySpeed).OnComplete([this] { Arrive(); });
-  if (m_objModle) tweens.RotateTo(m_objModle->transform(), RandomTurn(engine()), 0.3f);
+  tweens.Move(transform(), to, 1).SetSpeed(flySpeed).OnComplete([this] { Arrive(); });
+  if (model) tweens.RotateTo(model->transform(), RandomTurn(engine()), 0.3f);
 }
 
 void FlyBomb::Arrive() {
-  if (m_bIsFever) {
+  if (isFever) {
     Explosion();
-  } else if (RoadWall* wall = m_wall.get()) {
-    wall->BombReduceCube(m_target.get());
+  } else if (RoadWall* hit = wall.get()) {
+    hit->BombReduceCube(target.get());
   }
-  if (m_objModle) m_objModle->SetActive(false);
-  if (m_objBombFx) m_objBombFx->SetActive(true);
+  if (model) model->SetActive(false);
+  if (bombFx) bombFx->SetActive(true);
   Spent();
 }
 
@@ -88,27 +88,26 @@ void FlyBomb::Spent() {
 }
 
 void FlyBomb::SetFlyPath(std::vector<fw::Vector3> pathList) {
-  if (m_bIsFly) return;
-  m_listPathPoints = std::move(pathList);
-  m_bIsFly = true;
-  m_bIsFollowPath = true;
-  if (m_objModle)
-    fw::Tweens::Of(engine()).RotateTo(m_objModle->transform(), RandomTurn(engine()), 0.5f);
+  if (isFlying) return;
+  pathPoints = std::move(pathList);
+  isFlying = true;
+  isFollowingPath = true;
+  if (model) fw::Tweens::Of(engine()).RotateTo(model->transform(), RandomTurn(engine()), 0.5f);
 }
 
 void FlyBomb::ShootFly() {
-  if (m_listPathPoints.empty()) {
+  if (pathPoints.empty()) {
     // An arc without points has nowhere to go: end it as if its last point was reached.
-    m_bIsFollowPath = false;
+    isFollowingPath = false;
     Invoke("Hide", 0.3f);
     return;
   }
   const float dt = engine().time().deltaTime;
-  m_fFollowPathSpeed += m_fAcceleration * dt;
+  followPathSpeed += acceleration * dt;
   // The step's whole distance: what is left at a point reached goes on towards the next one.
-  float left = m_fFollowPathSpeed * dt;
-  while (m_bIsFollowPath) {
-    const fw::Vector3 p = m_listPathPoints[static_cast<size_t>(m_iCurIndex)];
+  float left = followPathSpeed * dt;
+  while (isFollowingPath) {
+    const fw::Vector3 p = pathPoints[static_cast<size_t>(currentIndex)];
     const fw::Vector3 from = transform().position();
     transform().LookAt(p);
     const fw::Vector3 to = fw::Vector3::MoveTowards(from, p, left);
@@ -121,23 +120,23 @@ void FlyBomb::ShootFly() {
 }
 
 void FlyBomb::ChooseNextPoint() {
-  if (m_iCurIndex >= static_cast<int>(m_listPathPoints.size()) - 1) {
-    m_bIsFollowPath = false;
+  if (currentIndex >= static_cast<int>(pathPoints.size()) - 1) {
+    isFollowingPath = false;
     Invoke("Hide", 0.3f);
   } else {
-    ++m_iCurIndex;
+    ++currentIndex;
   }
 }
 
 void FlyBomb::Hide() {
-  if (!m_bIsbomb && m_objModle) m_objModle->SetActive(false);
+  if (!isBomb && model) model->SetActive(false);
   Spent();  // the arc has ended
 }
 
 void FlyBomb::SetFeverModle(float scale) {
-  m_bIsFever = true;
-  if (m_objBombFx) {
-    fw::Transform& fx = m_objBombFx->transform();
+  isFever = true;
+  if (bombFx) {
+    fw::Transform& fx = bombFx->transform();
     fx.SetLocalScale(fx.localScale() * 2.0f);
   }
   transform().SetLocalScale({scale, scale, scale});
@@ -152,23 +151,23 @@ fw::Routine FlyBomb::PulseFeverGlow() {
   return bomb_look::PulseGlow(
       engine(),
       [this](fw::Color c) {
-        if (m_rdRender) m_rdRender->material().SetColor(fw::Material::kEmissionColor, c);
+        if (meshRenderer) meshRenderer->material().SetColor(fw::Material::kEmissionColor, c);
       },
-      [this] { return !m_bIsbomb; });
+      [this] { return !isBomb; });
 }
 
 void FlyBomb::Bomb() {
   // A straight throw that bursts on the way still flies on to its wall; an arc ends here.
-  if (m_bIsFollowPath) Spent();
-  m_bIsFollowPath = false;
-  m_bIsbomb = true;
-  if (m_objModle) m_objModle->SetActive(false);
-  if (m_objBombFx) m_objBombFx->SetActive(true);
+  if (isFollowingPath) Spent();
+  isFollowingPath = false;
+  isBomb = true;
+  if (model) model->SetActive(false);
+  if (bombFx) bombFx->SetActive(true);
 }
 
 void FlyBomb::Explosion() {
-  if (fw::Transform* target = m_target.get()) {
-    if (auto* zone = target->gameObject().GetComponentInParent<RoadWallsControl>()) {
+  if (fw::Transform* point = target.get()) {
+    if (auto* zone = point->gameObject().GetComponentInParent<RoadWallsControl>()) {
       // A throw asked for before fever began claimed one box only; the blast still blows the
       // whole zone apart, so every wall counts as open, or the runner would die at boxes it can
       // see flying away.

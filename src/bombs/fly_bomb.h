@@ -20,24 +20,24 @@ class FlyBomb final : public fw::Component {
   FW_COMPONENT(FlyBomb)
  public:
   // Set by the level designer.
-  fw::Ref<fw::GameObject> m_objModle;
-  fw::Ref<fw::GameObject> m_objBombFx;
-  fw::Ref<fw::MeshRenderer> m_rdRender;
+  fw::Ref<fw::GameObject> model;
+  fw::Ref<fw::GameObject> bombFx;
+  fw::Ref<fw::MeshRenderer> meshRenderer;
 
   // Fixed speeds.
-  float m_fFlySpeed = 40;
-  float m_fFollowPathSpeed = 100;
-  float m_fAcceleration = 30;
+  float flySpeed = 40;
+  float followPathSpeed = 100;
+  float acceleration = 30;
 
   // Run-time state.
-  fw::Ref<fw::Transform> m_target;
-  fw::Ref<RoadWall> m_wall;
-  std::vector<fw::Vector3> m_listPathPoints;
-  int m_iCurIndex = 0;
-  bool m_bIsFly = false;
-  bool m_bIsFollowPath = false;
-  bool m_bIsbomb = false;
-  bool m_bIsFever = false;
+  fw::Ref<fw::Transform> target;
+  fw::Ref<RoadWall> wall;
+  std::vector<fw::Vector3> pathPoints;
+  int currentIndex = 0;
+  bool isFlying = false;
+  bool isFollowingPath = false;
+  bool isBomb = false;
+  bool isFever = false;
 
   static void Reflect(fw::TypeBuilder<FlyBomb>& t);
 
@@ -46,7 +46,7 @@ class FlyBomb final : public fw::Component {
   void OnTriggerEnter(fw::Collider& other) override;
 
   /// Straight throw at a wall point (the runner's throws on the road).
-  void ShootFly(fw::Ref<fw::Transform> target);
+  void ShootFly(fw::Ref<fw::Transform> aim);
   /// Flight along the arc's points, in world space (the finish's throws).
   void SetFlyPath(std::vector<fw::Vector3> pathList);
   /// One physics step's flight along the arc: its whole distance, past as many points as it takes.

@@ -18,16 +18,16 @@ class PickBomb final : public fw::Component {
   FW_COMPONENT(PickBomb)
  public:
   // Set by the level designer.
-  fw::Ref<fw::GameObject> m_objExplosionFx;
-  fw::Ref<fw::GameObject> m_objModle;
-  fw::Ref<fw::Animator> m_animator;
-  fw::Ref<fw::MeshRenderer> m_rdRender;
+  fw::Ref<fw::GameObject> explosionFx;
+  fw::Ref<fw::GameObject> model;
+  fw::Ref<fw::Animator> animator;
+  fw::Ref<fw::MeshRenderer> meshRenderer;
 
   // Run-time state.
-  fw::Ref<fw::Collider> m_collider;
-  fw::Ref<fw::Rigidbody> m_rigidbody;
-  bool m_bIsActive = false;
-  bool m_bIsFever = false;
+  fw::Ref<fw::Collider> collider;
+  fw::Ref<fw::Rigidbody> rigidbody;
+  bool isActive = false;
+  bool isFever = false;
 
   static void Reflect(fw::TypeBuilder<PickBomb>& t);
 

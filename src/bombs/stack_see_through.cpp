@@ -9,9 +9,9 @@
 namespace fuseway {
 
 void StackSeeThrough::Reflect(fw::TypeBuilder<StackSeeThrough>& t) {
-  t.Field("m_fHeadHeight", &StackSeeThrough::m_fHeadHeight)
-      .Field("m_fBombRadius", &StackSeeThrough::m_fBombRadius)
-      .Field("m_fSeeThrough", &StackSeeThrough::m_fSeeThrough);
+  t.Field("m_fHeadHeight", &StackSeeThrough::headHeight)
+      .Field("m_fBombRadius", &StackSeeThrough::bombRadius)
+      .Field("m_fSeeThrough", &StackSeeThrough::seeThrough);
 }
 
 float StackSeeThrough::OpacityAt(const fw::Camera& camera, fw::Vector3 head, fw::Vector3 centre,
@@ -24,7 +24,7 @@ float StackSeeThrough::OpacityAt(const fw::Camera& camera, fw::Vector3 head, fw:
   if (r <= 0) return 1;
   // Solid while its top is below the line, see-through once its bottom is above it.
   const float above = fw::Mathf::Clamp01((c.y - line.y + r) / (2 * r));
-  return fw::Mathf::Lerp(1.0f, m_fSeeThrough, above);
+  return fw::Mathf::Lerp(1.0f, seeThrough, above);
 }
 
 void StackSeeThrough::OnLateFrame() {
@@ -32,13 +32,13 @@ void StackSeeThrough::OnLateFrame() {
   const fw::Camera* camera = fw::Camera::main(engine());
   const fw::Transform* runner = transform().parent();
   std::vector<fw::Ref<fw::Transform>> faded;
-  if (stack && camera && runner && !stack->m_bIsDropAll) {
-    const fw::Vector3 head = runner->position() + fw::Vector3(0, m_fHeadHeight, 0);
-    const int shown = std::min(stack->ShownCount(), static_cast<int>(stack->m_tBombList.size()));
+  if (stack && camera && runner && !stack->isAllDropped) {
+    const fw::Vector3 head = runner->position() + fw::Vector3(0, headHeight, 0);
+    const int shown = std::min(stack->ShownCount(), static_cast<int>(stack->bombList.size()));
     for (int i = 0; i < shown; ++i) {
-      fw::Transform* bomb = stack->m_tBombList[static_cast<size_t>(i)].get();
+      fw::Transform* bomb = stack->bombList[static_cast<size_t>(i)].get();
       if (!bomb) continue;
-      const float radius = m_fBombRadius * bomb->lossyScale().x;
+      const float radius = bombRadius * bomb->lossyScale().x;
       const float opacity = OpacityAt(*camera, head, bomb->position(), radius);
       SetOpacity(*bomb, opacity);
       if (opacity < 1) faded.emplace_back(bomb);

@@ -1,7 +1,7 @@
 // The carried bombs that stand over the road ahead are drawn see-through. The column rises
 // straight up the middle of the view, so a tall stack (a fever stack above all, its bombs grown
 // and spread) would hide the walls and bombs the runner is heading for; the bombs level with the
-// runner stay solid, and every bomb above the runner's head on screen fades to m_fSeeThrough,
+// runner stay solid, and every bomb above the runner's head on screen fades to seeThrough,
 // blending over one bomb's height, so the stack still reads as a column of that many bombs. Only
 // how the bombs are drawn changes: their places, scales and glow are the stack's.
 // Rules it keeps:
@@ -23,18 +23,18 @@ class StackSeeThrough final : public fw::Component {
  public:
   /// Height of the runner's head above its feet (the stack's parent); the line on screen above
   /// which the road ahead lies.
-  float m_fHeadHeight = 1.9f;
+  float headHeight = 1.9f;
   /// The radius of a bomb at scale 1, over which a bomb fades as it crosses that line.
-  float m_fBombRadius = 0.15f;
+  float bombRadius = 0.15f;
   /// The opacity of a bomb above the line.
-  float m_fSeeThrough = 0.35f;
+  float seeThrough = 0.35f;
 
   static void Reflect(fw::TypeBuilder<StackSeeThrough>& t);
 
   void OnLateFrame() override;
 
   /// How solid a bomb at `centre` with `radius` is drawn for a camera, the runner's head at
-  /// `head`: 1 below the head's line on screen, m_fSeeThrough a radius above it.
+  /// `head`: 1 below the head's line on screen, seeThrough a radius above it.
   [[nodiscard]] float OpacityAt(const fw::Camera& camera, fw::Vector3 head, fw::Vector3 centre,
                                 float radius) const;
 

@@ -25,18 +25,18 @@ Pose RestPose(int cameraType) {
 void CameraManager::Reflect(fw::TypeBuilder<CameraManager>& t) {
   t.Field("followCamera", &CameraManager::followCamera)
       .Field("showCamera", &CameraManager::showCamera)
-      .Field("m_iCameraType", &CameraManager::m_iCameraType)
+      .Field("m_iCameraType", &CameraManager::cameraType)
       .Field("startShowCameraPos", &CameraManager::startShowCameraPos)
-      .Field("m_bIsStart", &CameraManager::m_bIsStart)
-      .Field("m_bIsShake", &CameraManager::m_bIsShake)
-      .Field("m_fDuration", &CameraManager::m_fDuration)
-      .Field("m_fTimer", &CameraManager::m_fTimer)
-      .Field("m_bIsLockChange", &CameraManager::m_bIsLockChange)
-      .Field("m_vDebugPositionOffset", &CameraManager::m_vDebugPositionOffset)
-      .Field("m_vDebugRotationOffset", &CameraManager::m_vDebugRotationOffset)
-      .Field("m_tLookAt", &CameraManager::m_tLookAt)
-      .Field("m_vEndViewPosition", &CameraManager::m_vEndViewPosition)
-      .Field("m_vEndViewEuler", &CameraManager::m_vEndViewEuler)
+      .Field("m_bIsStart", &CameraManager::isStarted)
+      .Field("m_bIsShake", &CameraManager::isShaking)
+      .Field("m_fDuration", &CameraManager::duration)
+      .Field("m_fTimer", &CameraManager::timer)
+      .Field("m_bIsLockChange", &CameraManager::isChangeLocked)
+      .Field("m_vDebugPositionOffset", &CameraManager::debugPositionOffset)
+      .Field("m_vDebugRotationOffset", &CameraManager::debugRotationOffset)
+      .Field("m_tLookAt", &CameraManager::lookAt)
+      .Field("m_vEndViewPosition", &CameraManager::endViewPosition)
+      .Field("m_vEndViewEuler", &CameraManager::endViewEuler)
       .Op("UpdateCameraType", &CameraManager::UpdateCameraType)
       .Op("GameStart", &CameraManager::GameStart)
       .Op("ShowCameraMove", &CameraManager::ShowCameraMove)
@@ -54,20 +54,20 @@ void CameraManager::OnCreate() {
 }
 
 void CameraManager::OnFirstFrame() {
-  m_bIsLockChange = false;
+  isChangeLocked = false;
   UpdateCameraType();
 }
 
 void CameraManager::OnFrame() {
-  if (!m_bIsShake) return;
-  m_fTimer += engine().time().deltaTime;
-  if (m_fTimer > m_fDuration) m_bIsShake = false;
+  if (!isShaking) return;
+  timer += engine().time().deltaTime;
+  if (timer > duration) isShaking = false;
 }
 
 void CameraManager::UpdateCameraType() {
   const int type = Prefs(engine()).GetInt(G::CAMERA_TYPE, 1);
-  if (type == m_iCameraType) return;
-  m_iCameraType = type;
+  if (type == cameraType) return;
+  cameraType = type;
   const Pose rest = RestPose(type);
   StartRoutine(StartShowCameraAnimation(rest.position, rest.euler));
 }
@@ -103,7 +103,7 @@ fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos,
                                                     fw::Vector3 targetAngle) {
   fw::Transform* cam = showCamera.get();
   if (!cam) co_return;
-  if (!m_bIsStart) {
+  if (!isStarted) {
     cam->SetLocalPosition(targetPos);
     cam->SetLocalEulerAngles(targetAngle);
     startShowCameraPos = targetPos;
@@ -121,7 +121,7 @@ fw::Routine CameraManager::StartShowCameraAnimation(fw::Vector3 targetPos,
 }
 
 void CameraManager::GameStart() {
-  m_bIsStart = true;
+  isStarted = true;
   StartRoutine(ShowCameraMoveAnimation(fw::Vector3::zero()));
 }
 
@@ -131,7 +131,7 @@ fw::Routine CameraManager::ShowCameraMoveAnimation(fw::Vector3 target) {
 }
 
 fw::Routine CameraManager::ShowCameraAnimation() {
-  const float yawFrom = m_iCameraType == 2 ? -14.0f : 0.0f;
+  const float yawFrom = cameraType == 2 ? -14.0f : 0.0f;
   return Glide(
       {0, -0.72f, 1.13f}, 1.0f,
       [yawFrom](float t) { return fw::Vector3(15, fw::Mathf::Lerp(yawFrom, 0, t), 0); },
@@ -139,9 +139,9 @@ fw::Routine CameraManager::ShowCameraAnimation() {
 }
 
 fw::Routine CameraManager::ShowEndCameraAnimation() {
-  const fw::Vector3 euler = m_vEndViewEuler;
+  const fw::Vector3 euler = endViewEuler;
   return Glide(
-      m_vEndViewPosition, 1.0f, [euler](float) { return euler; }, euler);
+      endViewPosition, 1.0f, [euler](float) { return euler; }, euler);
 }
 
 fw::Routine CameraManager::ShowCameraRotateAnimation(float angle) {
@@ -150,8 +150,8 @@ fw::Routine CameraManager::ShowCameraRotateAnimation(float angle) {
   do {
     const float dt = engine().time().deltaTime;
     timer += dt;
-    if (showCamera && m_tLookAt)
-      showCamera->RotateAround(m_tLookAt->position(), m_tLookAt->up(), angle * dt / duration);
+    if (showCamera && lookAt)
+      showCamera->RotateAround(lookAt->position(), lookAt->up(), angle * dt / duration);
     co_await fw::WaitForEndOfFrame();
   } while (timer < duration);
 }
@@ -173,34 +173,34 @@ fw::Routine CameraManager::AlphaTarget(fw::Ref<fw::Transform>, fw::Ref<fw::MeshR
 }
 
 void CameraManager::CameraShake() {
-  if (m_bIsShake) return;
-  m_bIsShake = true;
-  m_fTimer = 0;
+  if (isShaking) return;
+  isShaking = true;
+  timer = 0;
   if (fw::Camera* cam = fw::Camera::main(engine()))
     fw::Tweens::Of(engine()).ShakePosition(cam->transform(), 0.1f, 0.3f, 10, 90, false, true);
 }
 
-void CameraManager::ChangeCameraShow(int cameraType) {
-  if (m_bIsLockChange || cameraType == m_iCameraType) return;
-  m_bIsLockChange = true;
-  m_iCameraType = cameraType;
+void CameraManager::ChangeCameraShow(int type) {
+  if (isChangeLocked || type == cameraType) return;
+  isChangeLocked = true;
+  cameraType = type;
   if (followCamera) {
-    if (cameraType == 1)
-      followCamera->AddOffsetValue(m_vDebugPositionOffset, m_vDebugRotationOffset);
+    if (type == 1)
+      followCamera->AddOffsetValue(debugPositionOffset, debugRotationOffset);
     else
-      followCamera->AddOffsetValue(-m_vDebugPositionOffset, -m_vDebugRotationOffset);
+      followCamera->AddOffsetValue(-debugPositionOffset, -debugRotationOffset);
   }
   StartRoutine(FreedLock(0.3f));
 }
 
 fw::Routine CameraManager::FreedLock(float delay) {
   co_await fw::WaitForSeconds(delay);
-  m_bIsLockChange = false;
+  isChangeLocked = false;
 }
 
-void CameraManager::SetFollowMessage(fw::Transform& target, fw::Transform& lookAt) {
-  m_tLookAt = &lookAt;
-  if (followCamera) followCamera->SetMessage(target, lookAt);
+void CameraManager::SetFollowMessage(fw::Transform& target, fw::Transform& look) {
+  lookAt = &look;
+  if (followCamera) followCamera->SetMessage(target, look);
 }
 
 void CameraManager::SmoothChange() {

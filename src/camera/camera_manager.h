@@ -23,20 +23,20 @@ class CameraManager final : public fw::Component {
 
   fw::Ref<FixedFollowCamera> followCamera;
   fw::Ref<fw::Transform> showCamera;
-  int m_iCameraType = -1;
+  int cameraType = -1;
   fw::Vector3 startShowCameraPos;
-  bool m_bIsStart = false;
-  bool m_bIsShake = false;
-  float m_fDuration = 0.2f;
-  float m_fTimer = 0;
-  bool m_bIsLockChange = false;
-  fw::Vector3 m_vDebugPositionOffset;
-  fw::Vector3 m_vDebugRotationOffset;
-  fw::Ref<fw::Transform> m_tLookAt;
+  bool isStarted = false;
+  bool isShaking = false;
+  float duration = 0.2f;
+  float timer = 0;
+  bool isChangeLocked = false;
+  fw::Vector3 debugPositionOffset;
+  fw::Vector3 debugRotationOffset;
+  fw::Ref<fw::Transform> lookAt;
   /// The end view before the chest, in the rig's space: where the level designer wants the runner,
   /// the chest and its coins in one frame.
-  fw::Vector3 m_vEndViewPosition{0, -3.15f, 6.15f};
-  fw::Vector3 m_vEndViewEuler{15, 0, 0};
+  fw::Vector3 endViewPosition{0, -3.15f, 6.15f};
+  fw::Vector3 endViewEuler{15, 0, 0};
 
   static void Reflect(fw::TypeBuilder<CameraManager>& t);
 
@@ -51,8 +51,8 @@ class CameraManager final : public fw::Component {
   void ShowCameraTarget() { StartRoutine(ShowCameraAnimation()); }
   void GameEndShoot() { StartRoutine(ShowEndCameraAnimation()); }
   void CameraShake();
-  void ChangeCameraShow(int cameraType);
-  void SetFollowMessage(fw::Transform& target, fw::Transform& lookAt);
+  void ChangeCameraShow(int type);
+  void SetFollowMessage(fw::Transform& target, fw::Transform& look);
   void SmoothChange();
   void UpdateFollow();
 

@@ -20,7 +20,7 @@ void FixedFollowCamera::Reflect(fw::TypeBuilder<FixedFollowCamera>& t) {
       .Field("xVelocity", &FixedFollowCamera::xVelocity)
       .Field("yVelocity", &FixedFollowCamera::yVelocity)
       .Field("zVelocity", &FixedFollowCamera::zVelocity)
-      .Field("m_vLastPos", &FixedFollowCamera::m_vLastPos)
+      .Field("m_vLastPos", &FixedFollowCamera::lastPos)
       .Field("oldPosition", &FixedFollowCamera::oldPosition)
       .Op("UpdateCameraFollow", &FixedFollowCamera::UpdateCameraFollow)
       .Op("FollowEnd", &FixedFollowCamera::FollowEnd)
@@ -80,7 +80,7 @@ void FixedFollowCamera::UpdateCameraFollow() {
     if (IsInViewX(look))
       MoveX();
     else
-      oldPosition.x = oldPosition.x + (look.x - m_vLastPos.x);
+      oldPosition.x = oldPosition.x + (look.x - lastPos.x);
   }
   if (!freazeY) MoveY();
   if (freazeZ)
@@ -88,7 +88,7 @@ void FixedFollowCamera::UpdateCameraFollow() {
   else
     MoveZ();
   transform().SetPosition(oldPosition);
-  m_vLastPos = look;
+  lastPos = look;
 }
 
 void FixedFollowCamera::AddOffsetValue(fw::Vector3 posOffset, fw::Vector3 angleOffset) {

@@ -27,7 +27,7 @@ class FixedFollowCamera final : public fw::Component {
   float xVelocity = 0;
   float yVelocity = 0;
   float zVelocity = 0;
-  fw::Vector3 m_vLastPos;
+  fw::Vector3 lastPos;
   fw::Vector3 oldPosition;
 
   static void Reflect(fw::TypeBuilder<FixedFollowCamera>& t);

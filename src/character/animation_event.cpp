@@ -5,8 +5,8 @@
 namespace fuseway {
 
 void AnimationEvent::Reflect(fw::TypeBuilder<AnimationEvent>& t) {
-  t.Field("m_bIsCanAttack", &AnimationEvent::m_bIsCanAttack)
-      .Field("m_tShootMassage", &AnimationEvent::m_tShootMassage)
+  t.Field("m_bIsCanAttack", &AnimationEvent::canAttack)
+      .Field("m_tShootMassage", &AnimationEvent::shootMessage)
       .Field("character", &AnimationEvent::character)
       .Op("StartAttack", &AnimationEvent::StartAttack)
       .Op("ShootBomb", &AnimationEvent::ShootBomb)
@@ -14,16 +14,16 @@ void AnimationEvent::Reflect(fw::TypeBuilder<AnimationEvent>& t) {
 }
 
 void AnimationEvent::OnCreate() {
-  m_bIsCanAttack = true;
+  canAttack = true;
   character = gameObject().GetComponentInParent<CharacterControl>();
 }
 
 void AnimationEvent::StartAttack() {
-  if (m_bIsCanAttack) m_bIsCanAttack = false;
+  if (canAttack) canAttack = false;
 }
 
 void AnimationEvent::ShootBomb() {
-  if (character) character->ShootBomb(m_tShootMassage.get());
+  if (character) character->ShootBomb(shootMessage.get());
 }
 
 }  // namespace fuseway

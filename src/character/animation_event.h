@@ -11,8 +11,8 @@ class CharacterControl;
 class AnimationEvent final : public fw::Component {
   FW_COMPONENT(AnimationEvent)
  public:
-  bool m_bIsCanAttack = true;
-  fw::Ref<fw::Transform> m_tShootMassage;
+  bool canAttack = true;
+  fw::Ref<fw::Transform> shootMessage;
   fw::Ref<CharacterControl> character;
 
   static void Reflect(fw::TypeBuilder<AnimationEvent>& t);
@@ -20,7 +20,7 @@ class AnimationEvent final : public fw::Component {
   void OnCreate() override;
   void StartAttack();
   void ShootBomb();
-  void EndAttack() { m_bIsCanAttack = true; }
+  void EndAttack() { canAttack = true; }
 };
 
 }  // namespace fuseway

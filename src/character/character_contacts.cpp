@@ -25,7 +25,7 @@ void CharacterControl::OnTriggerEnter(fw::Collider& other) {
     EndShoot();
   } else if (g.CompareTag(Tag::EndCameraMove)) {
     g.SetActive(false);
-    m_fMoveSpeedForward = m_fRecordSpeed;
+    moveSpeedForward = recordSpeed;
     if (CameraManager::instance) CameraManager::instance->GameEndShoot();
     if (targetControl) targetControl->ActiveEndPlane();
   }
@@ -36,9 +36,9 @@ void CharacterControl::OnCollisionEnter(const fw::Collision& collision) {
 }
 
 void CharacterControl::ArrivalTarget() {
-  if (bombsCollectControl && m_tHandBomb)
+  if (bombsCollectControl && handBomb)
     bombsCollectControl->StartRoutine(
-        bombsCollectControl->ShowTarget_(fw::Ref<fw::Transform>(*m_tHandBomb)));
+        bombsCollectControl->ShowTarget_(fw::Ref<fw::Transform>(*handBomb)));
   if (CameraManager::instance) CameraManager::instance->ShowCameraTarget();
   StartRoutine(ShowTarget());
 }
@@ -53,22 +53,21 @@ fw::Routine CharacterControl::ShowTarget() {
     MoveBody({fw::Mathf::Lerp(x0, 0, timer / duration), p.y, p.z});
     co_await fw::WaitForPhysicsStep();
   }
-  if (m_rigidbody) {
-    m_rigidbody->constraints = fw::RigidbodyConstraints::FreezePositionX |
-                               fw::RigidbodyConstraints::FreezePositionY |
-                               fw::RigidbodyConstraints::FreezeRotation;
+  if (rigidbody) {
+    rigidbody->constraints = fw::RigidbodyConstraints::FreezePositionX |
+                             fw::RigidbodyConstraints::FreezePositionY |
+                             fw::RigidbodyConstraints::FreezeRotation;
   }
   const fw::Vector3 p = BodyPosition();
   MoveBody({0, p.y, p.z});
 }
 
 void CharacterControl::ArrivalGlass() {
-  if (m_tPathTarget)
-    if (auto* r = m_tPathTarget->gameObject().GetComponent<fw::MeshRenderer>())
-      r->SetEnabled(false);
-  if (m_shellPath) m_shellPath->gameObject().SetActive(false);
-  m_bIsMoveForward = false;
-  m_bIsAutoShoot = false;
+  if (pathTarget)
+    if (auto* r = pathTarget->gameObject().GetComponent<fw::MeshRenderer>()) r->SetEnabled(false);
+  if (shellPath) shellPath->gameObject().SetActive(false);
+  isMovingForward = false;
+  isAutoShoot = false;
   // A win at a standing pane: the chest stays shut, so the coins fly from the runner.
   if (GameManager::instance)
     GameManager::instance->PayReward(transform().position() + fw::Vector3(0, 1.2f, 0));
@@ -93,9 +92,9 @@ fw::Routine CharacterControl::ShowArriveGlass() {
 }
 
 void CharacterControl::ImpactWall() {
-  m_bIsMoveForward = false;
-  m_bIsMoveHorizontal = false;
-  m_bIsDie = true;
+  isMovingForward = false;
+  isMovingHorizontal = false;
+  isDead = true;
   if (bombsCollectControl) bombsCollectControl->DropAllBombs();
   PlayDieAnimation();
   StartRoutine(ShowResultAfter(2.0f));
@@ -118,17 +117,16 @@ fw::Routine CharacterControl::ShowResultAfter(float seconds) {
 }
 
 void CharacterControl::AddSpeed(int value) {
-  m_fMoveSpeedForward = m_fRecordSpeed + m_fRecordSpeed * static_cast<float>(value) * 0.4f;
+  moveSpeedForward = recordSpeed + recordSpeed * static_cast<float>(value) * 0.4f;
 }
 
 void CharacterControl::ShowWin() {
   if (bombsCollectControl) bombsCollectControl->HideBombs();
   // The aim's marker and dots have done their work; the chest and its coins are what to see.
-  if (m_tPathTarget)
-    if (auto* r = m_tPathTarget->gameObject().GetComponent<fw::MeshRenderer>())
-      r->SetEnabled(false);
-  if (m_shellPath) m_shellPath->gameObject().SetActive(false);
-  m_bIsEndShoot = false;
+  if (pathTarget)
+    if (auto* r = pathTarget->gameObject().GetComponent<fw::MeshRenderer>()) r->SetEnabled(false);
+  if (shellPath) shellPath->gameObject().SetActive(false);
+  isEndShoot = false;
   StartRoutine(DanceThenShowResult());
 }
 
@@ -140,47 +138,45 @@ fw::Routine CharacterControl::DanceThenShowResult() {
 }
 
 void CharacterControl::ShowResult() {
-  if (GameManager::instance) GameManager::instance->ShowResult(!m_bIsDie);
+  if (GameManager::instance) GameManager::instance->ShowResult(!isDead);
 }
 
 void CharacterControl::Animate(PlayerAniamtionStatus status, const char* trigger) {
-  if (m_animator) m_animator->SetTrigger(trigger);
-  m_pasAniamtionStatus = status;
+  if (animator) animator->SetTrigger(trigger);
+  animationStatus = status;
 }
 
 void CharacterControl::PlayNormalRunAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::NormalRun)
+  if (animationStatus != PlayerAniamtionStatus::NormalRun)
     Animate(PlayerAniamtionStatus::NormalRun, "NormalRun");
 }
 
 void CharacterControl::PlayHandUpRunAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::HandUpRun)
+  if (animationStatus != PlayerAniamtionStatus::HandUpRun)
     Animate(PlayerAniamtionStatus::HandUpRun, "HandUpRun");
 }
 
 void CharacterControl::PlayIdleAttackAnimation() {
   // IdleAttack is never recorded, so every accepted throw fires "Atk" and restarts the clip.
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::IdleAttack)
+  if (animationStatus != PlayerAniamtionStatus::IdleAttack)
     Animate(PlayerAniamtionStatus::RunAttack, "Atk");
 }
 
 void CharacterControl::PlayIdleHandUpAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle)
+  if (animationStatus != PlayerAniamtionStatus::Idle)
     Animate(PlayerAniamtionStatus::Idle, "IdleHandUp");
 }
 
 void CharacterControl::PlayDieAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Die)
-    Animate(PlayerAniamtionStatus::Die, "Death");
+  if (animationStatus != PlayerAniamtionStatus::Die) Animate(PlayerAniamtionStatus::Die, "Death");
 }
 
 void CharacterControl::PlayCompleteAnimation() {
-  if (m_animator) m_animator->SetTrigger("Dance");
+  if (animator) animator->SetTrigger("Dance");
 }
 
 void CharacterControl::PlayIdleAnimation() {
-  if (m_pasAniamtionStatus != PlayerAniamtionStatus::Idle)
-    Animate(PlayerAniamtionStatus::Idle, "Idle");
+  if (animationStatus != PlayerAniamtionStatus::Idle) Animate(PlayerAniamtionStatus::Idle, "Idle");
 }
 
 }  // namespace fuseway

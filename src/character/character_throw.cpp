@@ -19,28 +19,28 @@ constexpr int kWallZoneLayerMask = 1 << 8;
 
 fw::Routine CharacterControl::CheckWall() {
   for (;;) {
-    RoadWallsControl* zone = m_currentFaceWall.get();
-    if (zone && zone->m_bIsActive) {
+    RoadWallsControl* zone = currentFaceWall.get();
+    if (zone && zone->isActive) {
       fw::Transform* point = zone->GetBombPoint(transform().position().x, 0.1f);
-      if (point && m_iCollectBombCount > 0) {
-        if (!m_bIsFeverModle) {
-          m_bIsSlowDown = true;
-          m_fMoveSpeedForward = m_fRecordSpeed * SlowDownRatio;
+      if (point && collectBombCount > 0) {
+        if (!isFeverMode) {
+          isSlowDown = true;
+          moveSpeedForward = recordSpeed * SlowDownRatio;
         }
         StopShootBomb(point);
-      } else if ((zone->IsNoBlock() || m_iCollectBombCount == 0) &&
+      } else if ((zone->IsNoBlock() || collectBombCount == 0) &&
                  playerStatus == PlayerStatus::StopAttack) {
         ActiveMove();
       }
     } else if (auto hit =
                    fw::Physics::Of(engine()).Raycast(transform().position(), fw::Vector3::forward(),
-                                                     m_fCheckDistance, kWallZoneLayerMask)) {
-      m_currentFaceWall = hit->collider->gameObject().GetComponent<RoadWallsControl>();
+                                                     checkDistance, kWallZoneLayerMask)) {
+      currentFaceWall = hit->collider->gameObject().GetComponent<RoadWallsControl>();
     }
     // The next pass at the first physics step once the interval has passed: the runner and the
     // walls move only in steps, so a pass between two would see what the last one saw, and the
     // checks keep the pace of the run at any frame rate.
-    const double due = engine().time().fixedTime + m_fCheckInterval;
+    const double due = engine().time().fixedTime + checkInterval;
     do {
       co_await fw::WaitForPhysicsStep();
     } while (engine().time().fixedTime + 1e-9 < due);
@@ -48,65 +48,64 @@ fw::Routine CharacterControl::CheckWall() {
 }
 
 void CharacterControl::ActiveMove() {
-  m_bIsMoveForward = true;
-  if (m_iCollectBombCount == 0) PlayNormalRunAnimation();
+  isMovingForward = true;
+  if (collectBombCount == 0) PlayNormalRunAnimation();
   playerStatus = PlayerStatus::NormalMove;
 }
 
 void CharacterControl::StopShootBomb(fw::Transform* point) {
-  if (m_bIsDie) return;
+  if (isDead) return;
   playerStatus = PlayerStatus::StopAttack;
-  AnimationEvent* relay = m_animationEvent.get();
-  if (!relay || !relay->m_bIsCanAttack) return;
+  AnimationEvent* relay = animationEvent.get();
+  if (!relay || !relay->canAttack) return;
   // The wall's count drops as the throw starts, so the next look-ahead already aims further on.
   if (!point) {
     if (bombsCollectControl) bombsCollectControl->ShowStartBomb();
-  } else if (m_bIsFeverModle) {
+  } else if (isFeverMode) {
     if (auto* zone = point->gameObject().GetComponentInParent<RoadWallsControl>())
       zone->DestroyAllWall();
   } else if (auto* wall = point->gameObject().GetComponentInParent<RoadWall>()) {
     wall->ReduceCount();
   }
-  relay->m_tShootMassage = point;
-  relay->m_bIsCanAttack = false;
+  relay->shootMessage = point;
+  relay->canAttack = false;
   PlayIdleAttackAnimation();
 }
 
 void CharacterControl::ShootBomb(fw::Transform* massgage) {
-  if (m_bIsDie) return;
+  if (isDead) return;
   const fw::Result<fw::GameObject&> original = engine().resources().LoadTemplate("Items/FlyBomb");
-  if (!original.ok() || !m_tHandBomb) return;
+  if (!original.ok() || !handBomb) return;
   fw::GameObject& bomb =
-      engine().Instantiate(*original, m_tHandBomb->position(), fw::Quaternion::identity());
+      engine().Instantiate(*original, handBomb->position(), fw::Quaternion::identity());
   FlyBomb* fly = bomb.GetComponent<FlyBomb>();
   if (!fly) return;
-  if (m_atkModel == AttackModel::InfiniteThrow) {
-    fly->SetFlyPath(m_vListPathPoint);
+  if (attackModel == AttackModel::InfiniteThrow) {
+    fly->SetFlyPath(pathPoints);
     if (bombsCollectControl) {
-      bombsCollectControl->HideStartBomb(m_bIsEndShoot);
-      if (!m_bIsEndShoot && !m_bIsAutoShoot) bombsCollectControl->ShowStartBomb();
+      bombsCollectControl->HideStartBomb(isEndShoot);
+      if (!isEndShoot && !isAutoShoot) bombsCollectControl->ShowStartBomb();
     }
     return;
   }
-  if (m_bIsFeverModle && bombsCollectControl)
-    fly->SetFeverModle(bombsCollectControl->m_fFeverScale);
+  if (isFeverMode && bombsCollectControl) fly->SetFeverModle(bombsCollectControl->feverScale);
   if (massgage) fly->ShootFly(*massgage);
-  m_iCollectBombCount -= 1;
-  UpdateCameraPushPull(m_iCollectBombCount);
+  collectBombCount -= 1;
+  UpdateCameraPushPull(collectBombCount);
   StartRoutine(ReduceBomb());
-  if (m_iCollectBombCount == 0) {
+  if (collectBombCount == 0) {
     HideFeverModle();
     PlayNormalRunAnimation();
   }
-  if (m_fever)
-    m_fever->UpdateProgress(
-        fw::Mathf::Min(static_cast<float>(m_iCollectBombCount) / m_iFeverMaxBombs, 1.0f));
+  if (fever)
+    fever->UpdateProgress(
+        fw::Mathf::Min(static_cast<float>(collectBombCount) / feverMaxBombs, 1.0f));
 }
 
 fw::Routine CharacterControl::ReduceBomb() {
   fw::Transform* leaving = bombsCollectControl ? bombsCollectControl->ReduceBombs() : nullptr;
   if (leaving) {
-    leaving->SetParent(m_tBombsCollect ? m_tBombsCollect->parent() : nullptr, true);
+    leaving->SetParent(bombsCollect ? bombsCollect->parent() : nullptr, true);
     fw::Ref<fw::GameObject> gone(leaving->gameObject());
     fw::Tweens::Of(engine()).ScaleTo(*leaving, 0.0f, 0.05f).OnComplete([gone, this] {
       if (gone) engine().DestroyAtFrameEnd(*gone);
@@ -120,37 +119,37 @@ fw::Routine CharacterControl::CollectBomb(fw::Ref<fw::Transform> currentBomb) {
     currentBomb->SetParent(&transform(), true);
     if (bombsCollectControl) bombsCollectControl->AddBombs(*currentBomb);
   }
-  m_iCollectBombCount += 1;
-  UpdateCameraPushPull(m_iCollectBombCount);
-  if (m_iCollectBombCount == 1) PlayHandUpRunAnimation();
-  if (m_fever)
-    m_fever->UpdateProgress(
-        fw::Mathf::Min(static_cast<float>(m_iCollectBombCount) / m_iFeverMaxBombs, 1.0f));
-  if (!m_bIsFeverModle && m_iCollectBombCount == m_iFeverMaxBombs) ActiveFeverModle();
+  collectBombCount += 1;
+  UpdateCameraPushPull(collectBombCount);
+  if (collectBombCount == 1) PlayHandUpRunAnimation();
+  if (fever)
+    fever->UpdateProgress(
+        fw::Mathf::Min(static_cast<float>(collectBombCount) / feverMaxBombs, 1.0f));
+  if (!isFeverMode && collectBombCount == feverMaxBombs) ActiveFeverModle();
   co_await fw::WaitForEndOfFrame();
 }
 
 void CharacterControl::UpdateCameraPushPull(int showCount) {
-  const float d = fw::Mathf::Lerp(0, m_fCamerPushMaxValue,
-                                  static_cast<float>(showCount) / m_fBombMaxCount_Camera);
+  const float d =
+      fw::Mathf::Lerp(0, cameraPushMaxValue, static_cast<float>(showCount) / bombMaxCountCamera);
   if (CameraManager::instance)
     CameraManager::instance->StartRoutine(
         CameraManager::instance->ShowCameraMoveAnimation({0, 0, -d}));
 }
 
 void CharacterControl::ActiveFeverModle() {
-  m_bIsFeverModle = true;
-  m_fMoveSpeedForward = m_fRecordSpeed * 1.5f;
-  m_fCheckDistance = 15;
-  if (m_objAddSpeedFx) m_objAddSpeedFx->SetActive(true);
+  isFeverMode = true;
+  moveSpeedForward = recordSpeed * 1.5f;
+  checkDistance = 15;
+  if (addSpeedFx) addSpeedFx->SetActive(true);
   if (bombsCollectControl) bombsCollectControl->ActiveFever();
 }
 
 void CharacterControl::HideFeverModle() {
-  m_bIsFeverModle = false;
-  m_fCheckDistance = 10;
-  if (m_objAddSpeedFx) m_objAddSpeedFx->SetActive(false);
-  m_fMoveSpeedForward = m_fRecordSpeed;
+  isFeverMode = false;
+  checkDistance = 10;
+  if (addSpeedFx) addSpeedFx->SetActive(false);
+  moveSpeedForward = recordSpeed;
   if (bombsCollectControl) bombsCollectControl->HideFever();
 }
 

@@ -11,24 +11,24 @@ class ParabolaPath {
   FW_RECORD(ParabolaPath)
 
  public:
-  fw::Vector3 m_startPos;
-  fw::Vector3 m_targetPos;
-  float m_gravity = -9.8f;
-  fw::Vector3 m_velocityStart;
+  fw::Vector3 startPos;
+  fw::Vector3 targetPos;
+  float gravity = -9.8f;
+  fw::Vector3 velocityStart;
 
   static void Reflect(fw::TypeBuilder<ParabolaPath>& t) {
-    t.Field("m_startPos", &ParabolaPath::m_startPos)
-        .Field("m_targetPos", &ParabolaPath::m_targetPos)
-        .Field("m_gravity", &ParabolaPath::m_gravity)
-        .Field("m_velocityStart", &ParabolaPath::m_velocityStart);
+    t.Field("m_startPos", &ParabolaPath::startPos)
+        .Field("m_targetPos", &ParabolaPath::targetPos)
+        .Field("m_gravity", &ParabolaPath::gravity)
+        .Field("m_velocityStart", &ParabolaPath::velocityStart);
   }
 
-  void InitPath(fw::Vector3 startPos, fw::Vector3 targetPos, float height, float gravity);
-  void ResetTargetPos(fw::Vector3 startPos, fw::Vector3 targetPos, float height);
+  void InitPath(fw::Vector3 from, fw::Vector3 to, float height, float g);
+  void ResetTargetPos(fw::Vector3 from, fw::Vector3 to, float height);
   /// The point of the arc `count` x `interval` units from the start, measured horizontally.
   fw::Vector3 GetPathPoint(int count, float interval) const;
-  void ResetVelocity(fw::Vector3 velocity) { m_velocityStart = velocity; }
-  fw::Vector3 GetTargetPos() const { return m_targetPos; }
+  void ResetVelocity(fw::Vector3 velocity) { velocityStart = velocity; }
+  fw::Vector3 GetTargetPos() const { return targetPos; }
   /// Start to target on the ground plane.
   float Distance() const;
 

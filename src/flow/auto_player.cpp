@@ -88,7 +88,7 @@ float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) {
   const RoadWallsControl* zone = nullptr;
   for (const RoadWallsControl* z : engine.FindObjectsOfType<RoadWallsControl>()) {
     const float ahead = z->transform().position().z - at.z;
-    if (z->m_bIsActive && ahead > -0.5f && (!zone || ahead < zone->transform().position().z - at.z))
+    if (z->isActive && ahead > -0.5f && (!zone || ahead < zone->transform().position().z - at.z))
       zone = z;
   }
   const float zoneZ = zone ? zone->transform().position().z : 1e9f;
@@ -96,19 +96,18 @@ float AutoPlayer::TargetX(fw::Engine& engine, fw::GameObject& character) {
   // The nearest bomb on the road before that zone. The bomb that would start fever mode is not
   // worth taking just before a wall line: fever speeds the run up so much that the throw would
   // not land before the runner reaches the wall.
-  const bool nextStartsFever =
-      c && !c->m_bIsFeverModle && c->m_iCollectBombCount + 1 == c->m_iFeverMaxBombs;
+  const bool nextStartsFever = c && !c->isFeverMode && c->collectBombCount + 1 == c->feverMaxBombs;
   const fw::GameObject* nextBomb = NextBomb(character, zoneZ - (nextStartsFever ? 16.0f : 2.0f));
 
   if (!zone || !c) return nextBomb ? nextBomb->transform().position().x : 0.0f;
   // A lane it can pass: an open wall, or one its bombs can break (any lane, in fever mode).
-  const int carried = c->m_iCollectBombCount;
+  const int carried = c->collectBombCount;
   float bestX = at.x;
   int bestCost = 1 << 30;
-  for (const auto& ref : zone->m_roadWalls) {
+  for (const auto& ref : zone->roadWalls) {
     const RoadWall* wall = ref.get();
     if (!wall) continue;
-    const int need = wall->IsNoBlock() ? 0 : (c->m_bIsFeverModle ? 0 : wall->m_iCurrentCount);
+    const int need = wall->IsNoBlock() ? 0 : (c->isFeverMode ? 0 : wall->currentCount);
     if (need > carried) continue;
     const float x = wall->transform().position().x;
     // Cheapest lane first (keep the bombs), then the nearest.
@@ -152,7 +151,7 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     default:
       break;
   }
-  CharacterControl* c = GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
+  CharacterControl* c = GameScene::instance ? GameScene::instance->character.get() : nullptr;
   if (!c) return;
   // The result screen: count it once, then go on as a player would.
   const bool won = successPanel_ && successPanel_->activeInHierarchy();
@@ -169,7 +168,7 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
     Tap(engine, won ? "NextButton" : "RetryButton");
     return;
   }
-  if (c->m_bIsDie || (!c->m_bIsMoveForward && c->m_atkModel == AttackModel::InfiniteThrow)) {
+  if (c->isDead || (!c->isMovingForward && c->attackModel == AttackModel::InfiniteThrow)) {
     // Stopped at the end or fallen: hands off until the result shows.
     if (held_) Release(engine);
     return;
@@ -183,10 +182,10 @@ void AutoPlayer::SampleInput(fw::Engine& engine) {
   // read yet (from its anchor, or from the press it has not seen), asks no more than the steps
   // until the next frame can read, and moves the finger at a hand's pace, whatever the frame rate.
   const float w = static_cast<float>(engine.screen().width);
-  const float gain = c->m_fMoveSpeedHorizontal;
+  const float gain = c->moveSpeedHorizontal;
   const float dt = engine.time().unscaledDeltaTime;
   const float step = engine.time().fixedDeltaTime;
-  const float anchor = c->m_bLBtnDown ? c->m_vMouseDownPoint.x : pressedAt_.x;
+  const float anchor = c->leftButtonDown ? c->mouseDownPoint.x : pressedAt_.x;
   const float unread = (pointer_.x - anchor) / w * gain;
   const float dx = TargetX(engine, c->gameObject()) - c->transform().position().x - unread;
   const float reach = 0.03f * w * std::max(1.0f, step > 0 ? dt / step : 1.0f);

@@ -30,11 +30,11 @@ void GameManager::Reflect(fw::TypeBuilder<GameManager>& t) {
       .Field("gp", &GameManager::gp)
       .Field("curLevelData", &GameManager::curLevelData)
       .Field("curLevel", &GameManager::curLevel)
-      .Field("m_bIsMaskUI", &GameManager::m_bIsMaskUI)
-      .Field("m_bIsFirstTouch", &GameManager::m_bIsFirstTouch)
-      .Field("m_iReward", &GameManager::m_iReward)
-      .Field("m_bIsRewardPaid", &GameManager::m_bIsRewardPaid)
-      .Field("m_bIsReplay", &GameManager::m_bIsReplay)
+      .Field("m_bIsMaskUI", &GameManager::isMaskUI)
+      .Field("m_bIsFirstTouch", &GameManager::isFirstTouch)
+      .Field("m_iReward", &GameManager::reward)
+      .Field("m_bIsRewardPaid", &GameManager::isRewardPaid)
+      .Field("m_bIsReplay", &GameManager::isReplay)
       .Op("GameStart", &GameManager::GameStart)
       .Op("GameOver", &GameManager::GameOver)
       .Op("ReloadLevel", &GameManager::ReloadLevel)
@@ -66,7 +66,7 @@ void GameManager::OnFirstFrame() {
       [this](fw::Vector2 p) { ControlMove(p); }, [this](fw::Vector2 p) { ControlStationary(p); },
       [this](fw::Vector2 p) { ControlEnd(p); });
   gp = GamePhase::Prepare;
-  m_bIsMaskUI = true;
+  isMaskUI = true;
 }
 
 namespace {
@@ -88,10 +88,10 @@ void GameManager::InitGameData() {
       chosen ? StoredLevel(engine()) : StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
   curLevel = chosen ? *choice->level : stored;
   // Levels below the stored one were won before: each pays its reward once, at its first win.
-  m_bIsReplay = curLevel < stored;
+  isReplay = curLevel < stored;
   curLevelData = G::dc.gd.GetLevelData(curLevel);
-  m_iReward = m_bIsReplay ? 0 : G::dc.gd.RewardFor(curLevel);
-  if (resultUI) resultUI->m_iReward = m_iReward;
+  reward = isReplay ? 0 : G::dc.gd.RewardFor(curLevel);
+  if (resultUI) resultUI->reward = reward;
   if (GameScene::instance) GameScene::instance->GameInit(curLevel);
 }
 
@@ -113,7 +113,7 @@ void GameManager::OnPhysicsStep() {
   // Polled every physics step, which reads the pointer as of that step: a press in a frame without
   // a step is seen at the next step, and a press seen by a step is not seen again by the next.
   if ((gp == GamePhase::Start || gp == GamePhase::Play) && userInput) {
-    userInput->UserControl(m_bIsMaskUI);
+    userInput->UserControl(isMaskUI);
     SteerByAxis();
   }
 }
@@ -148,8 +148,8 @@ void GameManager::GameStart() {
 fw::Routine GameManager::GameStart_() {
   co_await fw::WaitForSeconds(0.5f);
   gp = GamePhase::Start;
-  m_bIsMaskUI = false;
-  m_bIsFirstTouch = true;
+  isMaskUI = false;
+  isFirstTouch = true;
   if (playUI) playUI->ShowGuide();
 }
 
@@ -160,14 +160,14 @@ void GameManager::ControlStart(fw::Vector2) {
 }
 
 void GameManager::StartTouch() {
-  if (!m_bIsFirstTouch) return;
-  m_bIsFirstTouch = false;
+  if (!isFirstTouch) return;
+  isFirstTouch = false;
   if (playUI) {
     playUI->HideGuide();
-    if (playUI->m_progress) playUI->m_progress->Show();
+    if (playUI->progress) playUI->progress->Show();
   }
-  if (GameScene::instance && GameScene::instance->m_character)
-    GameScene::instance->m_character->StartMove();
+  if (GameScene::instance && GameScene::instance->character)
+    GameScene::instance->character->StartMove();
 }
 
 void GameManager::GameOver() {
@@ -183,7 +183,7 @@ void GameManager::AddMoney(int amount) {
 void GameManager::ReloadLevel() {
   // After a kept win the store has moved on: the level just won is chosen again, so a replay
   // plays it without taking the stored progress back.
-  if (m_bIsRewardPaid && !m_bIsReplay) SetChosenLevel(engine(), curLevel);
+  if (isRewardPaid && !isReplay) SetChosenLevel(engine(), curLevel);
   engine().ReloadScene();
 }
 
@@ -198,9 +198,9 @@ void GameManager::AddLevel() {
 }
 
 void GameManager::KeepWin() {
-  if (m_bIsReplay) return;
+  if (isReplay) return;
   // The money and the level in one commit: a store that holds one holds the other.
-  G::dc.AddMoney(m_iReward);
+  G::dc.AddMoney(reward);
   G::dc.Stage(engine());
   StoreLevel(engine(), std::min(curLevel + 1, MAX_LEVEL));
   (void)Prefs(engine()).Flush();  // a failed flush is logged by the store and retried at the next
@@ -234,11 +234,11 @@ void GameManager::FlyCoins(int amount, int count, fw::Vector3 startPos) {
 
 void GameManager::PayReward(fw::Vector3 worldFrom) {
   const CharacterControl* runner =
-      GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
-  if (m_bIsRewardPaid || (runner && runner->m_bIsDie)) return;
-  m_bIsRewardPaid = true;
+      GameScene::instance ? GameScene::instance->character.get() : nullptr;
+  if (isRewardPaid || (runner && runner->isDead)) return;
+  isRewardPaid = true;
   KeepWin();
-  if (m_iReward <= 0) return;  // a replay: no coins to fly
+  if (reward <= 0) return;  // a replay: no coins to fly
   // Coins live on the canvas, whose positions are screen pixels.
   fw::Vector3 from = worldFrom;
   if (const fw::Camera* camera = fw::Camera::main(engine())) {
@@ -246,7 +246,7 @@ void GameManager::PayReward(fw::Vector3 worldFrom) {
     from = {screen.x, screen.y, 0};
   }
   Haptics::Feedback(engine(), 0.5f);
-  StartRoutine(FLyCoins_(m_iReward, std::clamp(m_iReward / 10, 1, 20), from, true));
+  StartRoutine(FLyCoins_(reward, std::clamp(reward / 10, 1, 20), from, true));
 }
 
 fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos, bool kept) {
@@ -287,7 +287,7 @@ fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos, 
 
 void GameScene::Reflect(fw::TypeBuilder<GameScene>& t) {
   t.Field("levels", &GameScene::levels)
-      .Field("m_character", &GameScene::m_character)
+      .Field("m_character", &GameScene::character)
       .Op("CharaterStartMove", &GameScene::CharaterStartMove);
 }
 
@@ -321,8 +321,8 @@ void GameScene::GameInit(int currentLevel) {
   }
   Prefs(engine()).SetInt(G::CAMERA_TYPE, ((c / 3) % 2) + 1);
   if (CameraManager::instance) CameraManager::instance->UpdateCameraType();
-  m_character = gameObject().GetComponentInChildren<CharacterControl>();
-  if (!m_character) ReportNoRunner(currentLevel);
+  character = gameObject().GetComponentInChildren<CharacterControl>();
+  if (!character) ReportNoRunner(currentLevel);
 }
 
 void GameScene::ReportNoRunner(int currentLevel) {
@@ -351,11 +351,11 @@ void GameScene::ReportNoRunner(int currentLevel) {
 }
 
 void GameScene::CharaterStartMove() {
-  if (m_character) m_character->StartMove();
+  if (character) character->StartMove();
 }
 
 void GameScene::TouchMove(fw::Vector3 offset) {
-  if (m_character) m_character->HorizontalMove(offset);
+  if (character) character->HorizontalMove(offset);
 }
 
 }  // namespace fuseway

@@ -31,14 +31,14 @@ class GameManager final : public fw::Component {
   std::unique_ptr<UserInput> userInput;
   LevelData curLevelData;
   int curLevel = 1;
-  bool m_bIsMaskUI = true;
-  bool m_bIsFirstTouch = false;
+  bool isMaskUI = true;
+  bool isFirstTouch = false;
   /// The level's reward (from the level table; none for a replay) and whether this win is kept.
-  int m_iReward = 0;
-  bool m_bIsRewardPaid = false;
+  int reward = 0;
+  bool isRewardPaid = false;
   /// The stored progress is already past this level (it was won before): a replay, whose win
   /// pays nothing and stores nothing.
-  bool m_bIsReplay = false;
+  bool isReplay = false;
 
   static void Reflect(fw::TypeBuilder<GameManager>& t);
 
@@ -91,7 +91,7 @@ class GameScene final : public fw::Component {
   static fw::Ref<GameScene> instance;
 
   std::vector<fw::Ref<fw::GameObject>> levels;
-  fw::Ref<CharacterControl> m_character;
+  fw::Ref<CharacterControl> character;
 
   static void Reflect(fw::TypeBuilder<GameScene>& t);
 

@@ -10,12 +10,12 @@
 namespace fuseway {
 
 void BreakGlass::Reflect(fw::TypeBuilder<BreakGlass>& t) {
-  t.Field("m_fracture", &BreakGlass::m_fracture)
-      .Field("m_bombFx", &BreakGlass::m_bombFx)
-      .Field("m_objModle", &BreakGlass::m_objModle)
-      .Field("m_tExplosionPoint", &BreakGlass::m_tExplosionPoint)
+  t.Field("m_fracture", &BreakGlass::fracture)
+      .Field("m_bombFx", &BreakGlass::bombFx)
+      .Field("m_objModle", &BreakGlass::model)
+      .Field("m_tExplosionPoint", &BreakGlass::explosionPoint)
       .Field("target", &BreakGlass::target)
-      .Field("m_bIsBroken", &BreakGlass::m_bIsBroken)
+      .Field("m_bIsBroken", &BreakGlass::isBroken)
       .Op("Explosion", &BreakGlass::Explosion);
 }
 
@@ -24,7 +24,7 @@ void BreakGlass::OnCreate() {
 }
 
 void BreakGlass::OnFirstFrame() {
-  if (fw::GameObject* fx = m_bombFx.get()) fx->SetActive(false);
+  if (fw::GameObject* fx = bombFx.get()) fx->SetActive(false);
 }
 
 void BreakGlass::OnTriggerEnter(fw::Collider& other) {
@@ -34,19 +34,16 @@ void BreakGlass::OnTriggerEnter(fw::Collider& other) {
 }
 
 void BreakGlass::Explosion() {
-  if (m_bIsBroken) return;
-  m_bIsBroken = true;
-  if (fw::GameObject* fx = m_bombFx.get()) fx->SetActive(true);
-  fw::GlassFracture* fracture = m_fracture.get();
-  if (fracture) {
-    for (fw::Collider* c : fracture->gameObject().GetComponents<fw::Collider>())
-      c->SetEnabled(false);
-    fracture->Initialize();
-    for (const fw::Ref<fw::GameObject>& shard : fracture->shards)
+  if (isBroken) return;
+  isBroken = true;
+  if (fw::GameObject* fx = bombFx.get()) fx->SetActive(true);
+  if (fw::GlassFracture* pane = fracture.get()) {
+    for (fw::Collider* c : pane->gameObject().GetComponents<fw::Collider>()) c->SetEnabled(false);
+    pane->Initialize();
+    for (const fw::Ref<fw::GameObject>& shard : pane->shards)
       if (fw::GameObject* g = shard.get()) g->AddComponent<Debris>();
   }
-  const fw::Vector3 centre =
-      m_tExplosionPoint ? m_tExplosionPoint->position() : transform().position();
+  const fw::Vector3 centre = explosionPoint ? explosionPoint->position() : transform().position();
   for (fw::Collider* c : fw::Physics::Of(engine()).OverlapSphere(centre, 10, 1 << kShardLayer)) {
     fw::Rigidbody* body = c->attachedRigidbody();
     if (!body) continue;
@@ -54,7 +51,7 @@ void BreakGlass::Explosion() {
     body->AddExplosionForce(150, centre, 10, 0, fw::ForceMode::Force);
   }
   if (TargetControl* t = target.get()) t->BreakGlass();
-  if (fw::GameObject* model = m_objModle.get()) model->SetActive(false);
+  if (fw::GameObject* shape = model.get()) shape->SetActive(false);
 }
 
 }  // namespace fuseway

@@ -24,14 +24,14 @@ class BreakGlass final : public fw::Component {
   static constexpr int kShardLayer = 10;
 
   // Set by the level designer.
-  fw::Ref<fw::GlassFracture> m_fracture;
-  fw::Ref<fw::GameObject> m_bombFx;
-  fw::Ref<fw::GameObject> m_objModle;
-  fw::Ref<fw::Transform> m_tExplosionPoint;
+  fw::Ref<fw::GlassFracture> fracture;
+  fw::Ref<fw::GameObject> bombFx;
+  fw::Ref<fw::GameObject> model;
+  fw::Ref<fw::Transform> explosionPoint;
 
   // Kept at run time.
   fw::Ref<TargetControl> target;
-  bool m_bIsBroken = false;
+  bool isBroken = false;
 
   static void Reflect(fw::TypeBuilder<BreakGlass>& t);
 

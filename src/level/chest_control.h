@@ -22,17 +22,17 @@ class ChestControl final : public fw::Component {
   FW_COMPONENT(ChestControl)
  public:
   // Set by the level designer.
-  fw::Ref<fw::GameObject> m_fx;
+  fw::Ref<fw::GameObject> fx;
 
   // Kept at run time.
-  fw::Ref<fw::Animator> m_animator;
-  int m_iMaxHealth = 1;
-  int m_iCurrentDamage = 0;
+  fw::Ref<fw::Animator> animator;
+  int maxHealth = 1;
+  int currentDamage = 0;
   fw::Ref<TargetControl> target;
-  bool m_bIsActive = false;
-  bool m_bIsOpen = false;
-  float m_fOpenTimer = 0;
-  float m_fOpenDurtion = 1;
+  bool isActive = false;
+  bool isOpen = false;
+  float openTimer = 0;
+  float openDuration = 1;
 
   static void Reflect(fw::TypeBuilder<ChestControl>& t);
 
@@ -40,7 +40,7 @@ class ChestControl final : public fw::Component {
   void OnFrame() override;
   void OnTriggerEnter(fw::Collider& other) override;
 
-  void Active() { m_bIsActive = true; }
+  void Active() { isActive = true; }
   void Attack();
   void Open();
 };

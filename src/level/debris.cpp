@@ -11,10 +11,10 @@
 namespace fuseway {
 
 void Debris::Reflect(fw::TypeBuilder<Debris>& t) {
-  t.Field("m_fBehindCamera", &Debris::m_fBehindCamera)
-      .Field("m_fBelowRoad", &Debris::m_fBelowRoad)
-      .Field("m_fViewMargin", &Debris::m_fViewMargin)
-      .Field("m_iMaxLive", &Debris::m_iMaxLive);
+  t.Field("m_fBehindCamera", &Debris::behindCamera)
+      .Field("m_fBelowRoad", &Debris::belowRoad)
+      .Field("m_fViewMargin", &Debris::viewMargin)
+      .Field("m_iMaxLive", &Debris::maxLive);
 }
 
 void Debris::OnFirstFrame() {
@@ -27,7 +27,7 @@ void Debris::OnLateFrame() {
   if (!camera) return;
   const fw::Vector3 eye = camera->transform().position();
   const fw::Vector3 at = transform().position();
-  if (at.z > eye.z - m_fBehindCamera && at.y > m_fBelowRoad) return;
+  if (at.z > eye.z - behindCamera && at.y > belowRoad) return;
   if (!Passed(eye) || InView(camera->frustum())) return;
   engine().DestroyAtFrameEnd(gameObject());
 }
@@ -38,7 +38,7 @@ bool Debris::InView(const fw::ViewFrustum& view) const {
   for (const fw::MeshRenderer* r : gameObject().GetComponentsInChildren<fw::MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
     if (const std::optional<fw::Ball> ball = r->WorldBall();
-        ball && view.Sees(ball->centre, ball->radius + m_fViewMargin))
+        ball && view.Sees(ball->centre, ball->radius + viewMargin))
       return true;
   }
   return false;
@@ -46,13 +46,13 @@ bool Debris::InView(const fw::ViewFrustum& view) const {
 
 bool Debris::Passed(fw::Vector3 eye) const {
   const fw::Vector3 at = transform().position();
-  if (at.z > eye.z - m_fBehindCamera && at.y > m_fBelowRoad) return false;
+  if (at.z > eye.z - behindCamera && at.y > belowRoad) return false;
   for (const fw::MeshRenderer* r : gameObject().GetComponentsInChildren<fw::MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
     const std::optional<fw::Ball> ball = r->WorldBall();
     if (!ball) continue;
-    const bool behind = ball->centre.z + ball->radius < eye.z - m_fBehindCamera;
-    const bool below = ball->centre.y + ball->radius < m_fBelowRoad;
+    const bool behind = ball->centre.z + ball->radius < eye.z - behindCamera;
+    const bool below = ball->centre.y + ball->radius < belowRoad;
     if (!behind && !below) return false;
   }
   return true;
@@ -61,8 +61,8 @@ bool Debris::Passed(fw::Vector3 eye) const {
 void Debris::KeepWithinBound() {
   std::vector<Debris*> live = engine().FindObjectsOfType<Debris>();
   std::erase_if(live, [](const Debris* d) { return !d->Live(); });
-  if (live.size() <= static_cast<size_t>(std::max(m_iMaxLive, 0))) return;
-  size_t excess = live.size() - static_cast<size_t>(std::max(m_iMaxLive, 0));
+  if (live.size() <= static_cast<size_t>(std::max(maxLive, 0))) return;
+  size_t excess = live.size() - static_cast<size_t>(std::max(maxLive, 0));
   const fw::Camera* camera = fw::Camera::main(engine());
   const std::optional<fw::ViewFrustum> view =
       camera ? std::optional(camera->frustum()) : std::nullopt;

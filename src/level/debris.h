@@ -5,11 +5,11 @@
 // is the Debris's object and everything below it.
 // Rules it keeps:
 //  - Nothing is removed while a part of it is in the main camera's view (each drawn mesh's ball,
-//    grown by m_fViewMargin so the camera's pull-back and shake cannot bring it back) or while a
+//    grown by viewMargin so the camera's pull-back and shake cannot bring it back) or while a
 //    burst of it is playing.
-//  - A piece goes only when every drawn part lies m_fBehindCamera behind the camera along the
-//    road, or below m_fBelowRoad.
-//  - At most m_iMaxLive pieces live at once: a new piece past that removes the oldest pieces that
+//  - A piece goes only when every drawn part lies behindCamera behind the camera along the
+//    road, or below belowRoad.
+//  - At most maxLive pieces live at once: a new piece past that removes the oldest pieces that
 //    are out of view, as many as it takes; pieces in view stay even then.
 // A disabled Debris waits: a thrown bomb becomes debris when its flight is over.
 #pragma once
@@ -29,13 +29,13 @@ class Debris final : public fw::Component {
   FW_COMPONENT(Debris)
  public:
   /// Metres behind the camera, along the road, past which the camera has left a part for good.
-  float m_fBehindCamera = 8;
+  float behindCamera = 8;
   /// Height below which a part has fallen off the road for good.
-  float m_fBelowRoad = -3;
+  float belowRoad = -3;
   /// Metres added to each part's ball for the view test.
-  float m_fViewMargin = 4;
+  float viewMargin = 4;
   /// The most pieces alive at once.
-  int m_iMaxLive = 200;
+  int maxLive = 200;
 
   static void Reflect(fw::TypeBuilder<Debris>& t);
 
@@ -48,7 +48,7 @@ class Debris final : public fw::Component {
   bool Passed(fw::Vector3 eye) const;
 
  private:
-  /// Removes the oldest pieces out of view while more than m_iMaxLive live.
+  /// Removes the oldest pieces out of view while more than maxLive live.
   void KeepWithinBound();
   bool Live() const { return isActiveAndEnabled() && !gameObject().destroyPending(); }
 };

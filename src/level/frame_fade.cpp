@@ -8,16 +8,16 @@
 namespace fuseway {
 
 void FrameFade::Reflect(fw::TypeBuilder<FrameFade>& t) {
-  t.Field("m_renderers", &FrameFade::m_renderers).Field("m_bIsFaded", &FrameFade::m_bIsFaded);
+  t.Field("m_renderers", &FrameFade::renderers).Field("m_bIsFaded", &FrameFade::isFaded);
 }
 
 void FrameFade::OnFrame() {
-  if (m_bIsFaded || !CameraManager::instance || !GameScene::instance) return;
-  const CharacterControl* runner = GameScene::instance->m_character.get();
+  if (isFaded || !CameraManager::instance || !GameScene::instance) return;
+  const CharacterControl* runner = GameScene::instance->character.get();
   if (!runner || runner->transform().position().z <= transform().position().z) return;
-  m_bIsFaded = true;
+  isFaded = true;
   CameraManager& director = *CameraManager::instance;
-  for (const auto& r : m_renderers)
+  for (const auto& r : renderers)
     if (r) director.StartRoutine(director.AlphaTarget(&transform(), r));
 }
 

@@ -19,10 +19,10 @@ class FrameFade final : public fw::Component {
   FW_COMPONENT(FrameFade)
  public:
   // Set by the level designer.
-  std::vector<fw::Ref<fw::MeshRenderer>> m_renderers;
+  std::vector<fw::Ref<fw::MeshRenderer>> renderers;
 
   // Kept at run time.
-  bool m_bIsFaded = false;
+  bool isFaded = false;
 
   static void Reflect(fw::TypeBuilder<FrameFade>& t);
 

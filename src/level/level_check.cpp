@@ -187,24 +187,24 @@ class Checker {
     const std::pair<const char*, bool> refs[] = {
         {"cameraFollowTarget", bool(c.cameraFollowTarget)},
         {"cameraLookAtTarget", bool(c.cameraLookAtTarget)},
-        {"m_animator", bool(c.m_animator)},
-        {"m_tHandBomb", bool(c.m_tHandBomb)},
-        {"m_animationEvent", bool(c.m_animationEvent)},
-        {"m_tThrowTargetPoint", bool(c.m_tThrowTargetPoint)},
-        {"m_tShootRay", bool(c.m_tShootRay)},
-        {"m_shellPath", bool(c.m_shellPath)},
-        {"m_tPathTarget", bool(c.m_tPathTarget)},
+        {"m_animator", bool(c.animator)},
+        {"m_tHandBomb", bool(c.handBomb)},
+        {"m_animationEvent", bool(c.animationEvent)},
+        {"m_tThrowTargetPoint", bool(c.throwTargetPoint)},
+        {"m_tShootRay", bool(c.shootRay)},
+        {"m_shellPath", bool(c.shellPath)},
+        {"m_tPathTarget", bool(c.pathTarget)},
         {"bombsCollectControl", bool(c.bombsCollectControl)},
-        {"m_tBombsCollect", bool(c.m_tBombsCollect)},
-        {"m_objAddSpeedFx", bool(c.m_objAddSpeedFx)},
+        {"m_tBombsCollect", bool(c.bombsCollect)},
+        {"m_objAddSpeedFx", bool(c.addSpeedFx)},
     };
     for (const auto& [field, set] : refs)
       if (!set)
         At(g, fmt::format("CharacterControl.{} is not set: point it at its object in the level "
                           "(see Levels/Level01.json)",
                           field));
-    if (c.m_objAddSpeedFx && c.m_objAddSpeedFx->activeSelf())
-      At(*c.m_objAddSpeedFx,
+    if (c.addSpeedFx && c.addSpeedFx->activeSelf())
+      At(*c.addSpeedFx,
          "the speed effect is shown only in fever mode: make it inactive "
          "(\"active\": false)");
   }
@@ -251,12 +251,12 @@ class Checker {
                           Num(kLineSpacing)));
       lastZ = Z(zone);
       bool dangling = false;
-      for (const auto& wall : zone->m_roadWalls) dangling |= !wall;
-      if (dangling || zone->m_roadWalls.empty()) {
+      for (const auto& wall : zone->roadWalls) dangling |= !wall;
+      if (dangling || zone->roadWalls.empty()) {
         At(g, "RoadWallsControl.m_roadWalls is empty or names a missing wall: list its walls");
         continue;
       }
-      for (const auto& wall : zone->m_roadWalls)
+      for (const auto& wall : zone->roadWalls)
         if (!wall->transform().IsChildOf(g.transform()))
           At(wall->gameObject(), "a wall of " + g.name +
                                      " must stand below it (bombs find a wall's line through "
@@ -265,15 +265,15 @@ class Checker {
       // walls fight over. The strips' edges cut the band into pieces; each piece that breaks it
       // (and each band edge that does) is reported as one range.
       std::vector<float> cuts{-band_, band_};
-      for (const auto& wall : zone->m_roadWalls) {
-        const float x = wall->transform().position().x, half = wall->m_fCheckAreaX * 0.5f;
+      for (const auto& wall : zone->roadWalls) {
+        const float x = wall->transform().position().x, half = wall->checkAreaX * 0.5f;
         for (float edge : {x - half, x + half})
           if (edge > -band_ && edge < band_) cuts.push_back(edge);
       }
       std::sort(cuts.begin(), cuts.end());
       auto wallsAt = [&](float x) {
         int n = 0;
-        for (const auto& wall : zone->m_roadWalls) n += wall->IsInAreaX(x, 0);
+        for (const auto& wall : zone->roadWalls) n += wall->IsInAreaX(x, 0);
         return n;
       };
       struct Piece {
@@ -311,7 +311,7 @@ class Checker {
   }
 
   static const RoadWall* StripAt(const RoadWallsControl* zone, float x) {
-    for (const auto& wall : zone->m_roadWalls)
+    for (const auto& wall : zone->roadWalls)
       if (wall && wall->IsInAreaX(x, 0)) return wall.get();
     return nullptr;
   }
@@ -349,7 +349,7 @@ class Checker {
       bool first = true;
       for (const PickBomb* b : road) {
         const float z = Z(b);
-        if (z <= Z(zone) - runner.m_fCheckDistance || z >= Z(zone)) continue;
+        if (z <= Z(zone) - runner.checkDistance || z >= Z(zone)) continue;
         const RoadWall* strip = StripAt(zone, b->transform().position().x);
         if (first) ledInto = strip;
         first = false;
@@ -357,7 +357,7 @@ class Checker {
           At(b->gameObject(),
              fmt::format("within {} m of the wall line {} the bombs lead into {}, this one into "
                          "{}: keep them to one strip there",
-                         Num(runner.m_fCheckDistance), zone->gameObject().name,
+                         Num(runner.checkDistance), zone->gameObject().name,
                          ledInto ? ledInto->gameObject().name : "no wall",
                          strip ? strip->gameObject().name : "no wall"));
       }
@@ -373,17 +373,17 @@ class Checker {
       for (; next < road.size() && Z(road[next]) < Z(zone); ++next) {
         ++carried;
         x = road[next]->transform().position().x;
-        if (carried == runner.m_iFeverMaxBombs) fever = true;
+        if (carried == runner.feverMaxBombs) fever = true;
       }
       const RoadWall* strip = StripAt(zone, x);
-      const int boxes = strip ? strip->m_iMaxHealth : 0;
+      const int boxes = strip ? strip->maxHealth : 0;
       const int cost = fever ? std::min(boxes, 1) : boxes;
       if (carried < cost) {
         int cheapest = 1 << 30;
         std::string cheapestName;
-        for (const auto& wall : zone->m_roadWalls)
-          if (wall && wall->m_iMaxHealth < cheapest) {
-            cheapest = wall->m_iMaxHealth;
+        for (const auto& wall : zone->roadWalls)
+          if (wall && wall->maxHealth < cheapest) {
+            cheapest = wall->maxHealth;
             cheapestName = wall->gameObject().name;
           }
         At(strip ? strip->gameObject() : zone->gameObject(),

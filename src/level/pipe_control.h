@@ -14,11 +14,11 @@ namespace fuseway {
 class PipeControl final : public fw::Component {
   FW_COMPONENT(PipeControl)
  public:
-  fw::Ref<fw::GameObject> m_objCoin;
-  int m_iCoinCount = 0;
-  float m_fRadius = 0;
-  fw::Ref<fw::Transform> m_tSpawnerPoint;
-  float m_fSpawnerInterval = 0;
+  fw::Ref<fw::GameObject> coin;
+  int coinCount = 0;
+  float radius = 0;
+  fw::Ref<fw::Transform> spawnerPoint;
+  float spawnerInterval = 0;
 
   static void Reflect(fw::TypeBuilder<PipeControl>& t);
 

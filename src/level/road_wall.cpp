@@ -17,20 +17,20 @@ constexpr const char* kBoxTemplate = "Items/box";
 }
 
 void RoadWall::Reflect(fw::TypeBuilder<RoadWall>& t) {
-  t.Field("m_showText", &RoadWall::m_showText)
-      .Field("m_tBoxsParent", &RoadWall::m_tBoxsParent)
-      .Field("m_objFx", &RoadWall::m_objFx)
-      .Field("m_iMaxHealth", &RoadWall::m_iMaxHealth)
+  t.Field("m_showText", &RoadWall::showText)
+      .Field("m_tBoxsParent", &RoadWall::boxesParent)
+      .Field("m_objFx", &RoadWall::fx)
+      .Field("m_iMaxHealth", &RoadWall::maxHealth)
       .Within(0, kMaxBoxes, "a box count from 0 to " + std::to_string(kMaxBoxes))
-      .Field("m_cMaterialColors", &RoadWall::m_cMaterialColors)
-      .Field("m_fCubeInterval", &RoadWall::m_fCubeInterval)
-      .Field("m_fCheckAreaX", &RoadWall::m_fCheckAreaX)
-      .Field("m_objBoxTemplate", &RoadWall::m_objBoxTemplate)
-      .Field("m_iMaxCubeCount", &RoadWall::m_iMaxCubeCount)
-      .Field("m_iCurrentCount", &RoadWall::m_iCurrentCount)
-      .Field("m_iCurrentActual", &RoadWall::m_iCurrentActual)
-      .Field("m_boxList", &RoadWall::m_boxList)
-      .Field("m_boxPositionList", &RoadWall::m_boxPositionList)
+      .Field("m_cMaterialColors", &RoadWall::materialColors)
+      .Field("m_fCubeInterval", &RoadWall::cubeInterval)
+      .Field("m_fCheckAreaX", &RoadWall::checkAreaX)
+      .Field("m_objBoxTemplate", &RoadWall::boxTemplate)
+      .Field("m_iMaxCubeCount", &RoadWall::maxCubeCount)
+      .Field("m_iCurrentCount", &RoadWall::currentCount)
+      .Field("m_iCurrentActual", &RoadWall::currentActual)
+      .Field("m_boxList", &RoadWall::boxList)
+      .Field("m_boxPositionList", &RoadWall::boxPositionList)
       .Op("Clear", &RoadWall::Clear)
       .Op("SpawnerBoxs", &RoadWall::SpawnerBoxs)
       .Op("UpdateMaterialColor", &RoadWall::UpdateMaterialColor)
@@ -42,128 +42,125 @@ void RoadWall::Reflect(fw::TypeBuilder<RoadWall>& t) {
 
 void RoadWall::OnCreate() {
   // The fixed numbers are the wall's own; a scene cannot change them.
-  m_fCubeInterval = 1.2f;
-  m_fCheckAreaX = 1.2f;
-  m_iCurrentActual = 0;
+  cubeInterval = 1.2f;
+  checkAreaX = 1.2f;
+  currentActual = 0;
   fw::Result<fw::GameObject&> box = engine().resources().LoadTemplate(kBoxTemplate);
-  m_objBoxTemplate = box.ok() ? &*box : nullptr;
+  boxTemplate = box.ok() ? &*box : nullptr;
 }
 
 void RoadWall::OnFirstFrame() {
-  m_boxList.clear();
-  m_boxPositionList.clear();
+  boxList.clear();
+  boxPositionList.clear();
   // Data outside 0..kMaxBoxes is refused when it is read; a count set otherwise is held to it
   // (none for a negative one: an open wall keeps the invariants).
-  m_iMaxCubeCount = std::clamp(m_iMaxHealth, 0, kMaxBoxes);
-  if (fw::GameObject* fx = m_objFx.get()) fx->SetActive(false);
+  maxCubeCount = std::clamp(maxHealth, 0, kMaxBoxes);
+  if (fw::GameObject* effect = fx.get()) effect->SetActive(false);
   Clear();
   SpawnerBoxs();
-  m_iCurrentCount = m_iMaxCubeCount;
-  if (fw::GameObject* fx = m_objFx.get()) ShareMaterial(*fx);
+  currentCount = maxCubeCount;
+  if (fw::GameObject* effect = fx.get()) ShareMaterial(*effect);
   UpdateMaterialColor();
 }
 
-void RoadWall::ShareMaterial(fw::GameObject& fx) {
-  if (!m_mtCurrentMaterial) return;
-  for (fw::Transform* child : fx.transform().children())
+void RoadWall::ShareMaterial(fw::GameObject& effect) {
+  if (!currentMaterial) return;
+  for (fw::Transform* child : effect.transform().children())
     if (auto* r = child->gameObject().GetComponent<fw::MeshRenderer>())
-      r->SetSharedMaterial(m_mtCurrentMaterial);
+      r->SetSharedMaterial(currentMaterial);
 }
 
 void RoadWall::Clear() {
-  fw::Transform* parent = m_tBoxsParent.get();
+  fw::Transform* parent = boxesParent.get();
   if (!parent) return;
   for (fw::Transform* child : parent->children()) engine().DestroyAtFrameEnd(child->gameObject());
 }
 
 void RoadWall::SpawnerBoxs() {
-  if (fw::Text* label = m_showText.get()) label->text = std::to_string(m_iMaxHealth);
-  fw::Transform* parent = m_tBoxsParent.get();
-  fw::GameObject* box = m_objBoxTemplate.get();
+  if (fw::Text* label = showText.get()) label->text = std::to_string(maxHealth);
+  fw::Transform* parent = boxesParent.get();
+  fw::GameObject* box = boxTemplate.get();
   if (!parent || !box) {
-    if (!box && m_iMaxCubeCount > 0)
+    if (!box && maxCubeCount > 0)
       fw::Log::Error("level: wall '" + gameObject().path() + "' has no box template '" +
                      kBoxTemplate + "'; it stands with no boxes");
-    if (!parent && m_iMaxCubeCount > 0)
+    if (!parent && maxCubeCount > 0)
       fw::Log::Error("level: wall '" + gameObject().path() +
                      "' has no m_tBoxsParent; it stands with no boxes");
     // Nothing to knock out: the wall counts as open rather than blocking a strip it cannot show.
-    m_iMaxCubeCount = 0;
+    maxCubeCount = 0;
     return;
   }
-  for (int i = 0; i < m_iMaxCubeCount; ++i) {
-    const fw::Vector3 local{0, m_fCubeInterval * static_cast<float>(i), 0};
+  for (int i = 0; i < maxCubeCount; ++i) {
+    const fw::Vector3 local{0, cubeInterval * static_cast<float>(i), 0};
     fw::GameObject& copy = engine().Instantiate(*box, parent);
     copy.transform().SetLocalPosition(local);
     copy.name = "box " + std::to_string(i + 1);
     if (auto* r = copy.GetComponent<fw::MeshRenderer>()) {
-      if (!m_mtCurrentMaterial) {
+      if (!currentMaterial) {
         r->material();
-        m_mtCurrentMaterial = r->sharedMaterial();
+        currentMaterial = r->sharedMaterial();
       }
-      r->SetSharedMaterial(m_mtCurrentMaterial);
+      r->SetSharedMaterial(currentMaterial);
     }
-    m_boxPositionList.push_back(local);
-    m_boxList.emplace_back(copy.transform());
+    boxPositionList.push_back(local);
+    boxList.emplace_back(copy.transform());
   }
 }
 
 void RoadWall::UpdateMaterialColor() {
-  if (!m_mtCurrentMaterial || m_cMaterialColors.empty()) return;
-  const int left = m_iMaxCubeCount - m_iCurrentActual;
-  const int last = static_cast<int>(m_cMaterialColors.size()) - 1;
+  if (!currentMaterial || materialColors.empty()) return;
+  const int left = maxCubeCount - currentActual;
+  const int last = static_cast<int>(materialColors.size()) - 1;
   const int index = fw::Mathf::Clamp(fw::Mathf::Clamp(left - 2, 0, 5), 0, last);
-  m_mtCurrentMaterial->SetColor(fw::Material::kBaseColor,
-                                m_cMaterialColors[static_cast<size_t>(index)]);
+  currentMaterial->SetColor(fw::Material::kBaseColor, materialColors[static_cast<size_t>(index)]);
 }
 
 fw::Transform* RoadWall::GetBombPoint() {
-  return m_iCurrentCount > 0 ? &transform() : nullptr;
+  return currentCount > 0 ? &transform() : nullptr;
 }
 
 void RoadWall::ReduceCount() {
-  if (m_iCurrentCount > 0) --m_iCurrentCount;
+  if (currentCount > 0) --currentCount;
 }
 
 void RoadWall::BombReduceCube(fw::Transform* /*target*/) {
   if (CameraManager* director = CameraManager::instance.get()) director->CameraShake();
-  if (fw::GameObject* fx = m_objFx.get()) {
-    fw::GameObject& copy = engine().Instantiate(*fx, &transform());
+  if (fw::GameObject* effect = fx.get()) {
+    fw::GameObject& copy = engine().Instantiate(*effect, &transform());
     ShareMaterial(copy);  // copies make their own materials; the column's colour must reach them
     copy.SetActive(true);
   }
-  if (m_iCurrentActual >= m_iMaxCubeCount) return;  // opened under a bomb still in flight
-  if (fw::Transform* box = m_boxList[static_cast<size_t>(m_iCurrentActual)].get())
+  if (currentActual >= maxCubeCount) return;  // opened under a bomb still in flight
+  if (fw::Transform* box = boxList[static_cast<size_t>(currentActual)].get())
     box->gameObject().SetActive(false);
-  ++m_iCurrentActual;
-  if (m_iCurrentCount > m_iMaxCubeCount - m_iCurrentActual)
-    m_iCurrentCount = m_iMaxCubeCount - m_iCurrentActual;
-  if (fw::Text* label = m_showText.get())
-    label->text = std::to_string(m_iMaxCubeCount - m_iCurrentActual);
+  ++currentActual;
+  if (currentCount > maxCubeCount - currentActual) currentCount = maxCubeCount - currentActual;
+  if (fw::Text* label = showText.get()) label->text = std::to_string(maxCubeCount - currentActual);
   UpdateMaterialColor();
   StartRoutine(UpdateBoxPosition());
 }
 
 bool RoadWall::IsInAreaX(float xvalue, float offsetArea) const {
   const float wallX = transform().position().x;
-  const float half = m_fCheckAreaX * 0.5f + offsetArea;
+  const float half = checkAreaX * 0.5f + offsetArea;
   return wallX - half < xvalue && xvalue <= wallX + half;
 }
 
 void RoadWall::ReduceAll() {
-  m_iCurrentCount = 0;
-  m_iCurrentActual = m_iMaxCubeCount;
+  currentCount = 0;
+  currentActual = maxCubeCount;
 }
 
 void RoadWall::SetWallAphla(float value) {
-  if (m_iMaxCubeCount != m_iCurrentActual) StartRoutine(WallAphlaAnimation(value));
+  if (maxCubeCount != currentActual) StartRoutine(WallAphlaAnimation(value));
 }
 
 fw::Routine RoadWall::WallAphlaAnimation(float targetValue) {
   const float duration = 0.5f;
   float timer = 0;
-  if (!m_mtCurrentMaterial) co_return;
-  const std::shared_ptr<fw::Material> material = m_mtCurrentMaterial;
+  if (!currentMaterial) co_return;
+  const std::shared_ptr<fw::Material> material = currentMaterial;
   const fw::Color start = material->GetColor(fw::Material::kBaseColor);
   while (timer < duration) {
     timer += engine().time().deltaTime;
@@ -177,13 +174,13 @@ fw::Routine RoadWall::WallAphlaAnimation(float targetValue) {
 
 fw::Routine RoadWall::UpdateBoxPosition() {
   auto& tweens = fw::Tweens::Of(engine());
-  const int first = m_iCurrentActual;
+  const int first = currentActual;
   size_t slot = 0;
-  for (int i = first; i < m_iMaxCubeCount; ++i) {
-    fw::Transform* box = m_boxList[static_cast<size_t>(i)].get();
-    if (box && slot < m_boxPositionList.size()) {
+  for (int i = first; i < maxCubeCount; ++i) {
+    fw::Transform* box = boxList[static_cast<size_t>(i)].get();
+    if (box && slot < boxPositionList.size()) {
       tweens.KillTweensOf(*box);
-      tweens.LocalMoveY(*box, m_boxPositionList[slot].y, 0.1f);
+      tweens.LocalMoveY(*box, boxPositionList[slot].y, 0.1f);
     }
     ++slot;
     co_await fw::WaitForSeconds(0.05f);
@@ -191,7 +188,7 @@ fw::Routine RoadWall::UpdateBoxPosition() {
 }
 
 void RoadWall::ActiveExplosion() {
-  for (const fw::Ref<fw::Transform>& ref : m_boxList) {
+  for (const fw::Ref<fw::Transform>& ref : boxList) {
     fw::Transform* box = ref.get();
     if (!box) continue;
     fw::GameObject& g = box->gameObject();

@@ -1,11 +1,11 @@
 // One column of boxes standing across a strip of the road. The wall builds its boxes at its first
-// frame from the "Items/box" template, one slot of m_fCubeInterval apart along the local up axis of
-// m_tBoxsParent. A throw claims a box at once (ReduceCount); the bomb knocks the lowest standing
+// frame from the "Items/box" template, one slot of cubeInterval apart along the local up axis of
+// boxesParent. A throw claims a box at once (ReduceCount); the bomb knocks the lowest standing
 // box out when it arrives (BombReduceCube), and the boxes above slide down one slot each. Every box
 // and every debris piece shares one material, so a single colour write recolours the whole column
 // by the number of boxes left. Rules it keeps:
-//  - 0 <= m_iCurrentActual <= m_iMaxCubeCount; boxes below index m_iCurrentActual are hidden.
-//  - m_iCurrentCount (unclaimed boxes) never goes below 0 and never exceeds the boxes left.
+//  - 0 <= currentActual <= maxCubeCount; boxes below index currentActual are hidden.
+//  - currentCount (unclaimed boxes) never goes below 0 and never exceeds the boxes left.
 //  - A hit that finds no box standing (the zone opened the wall while the bomb flew) shakes the
 //    camera and plays the debris, but knocks nothing out and leaves the count alone.
 #pragma once
@@ -31,24 +31,24 @@ class RoadWall final : public fw::Component {
   static constexpr int kMaxBoxes = 99;
 
   // Set by the level designer.
-  fw::Ref<fw::Text> m_showText;
-  fw::Ref<fw::Transform> m_tBoxsParent;
-  fw::Ref<fw::GameObject> m_objFx;
-  int m_iMaxHealth = 0;
-  std::vector<fw::Color> m_cMaterialColors;
+  fw::Ref<fw::Text> showText;
+  fw::Ref<fw::Transform> boxesParent;
+  fw::Ref<fw::GameObject> fx;
+  int maxHealth = 0;
+  std::vector<fw::Color> materialColors;
 
   // Kept at run time.
-  float m_fCubeInterval = 1.2f;
-  float m_fCheckAreaX = 1.2f;
-  fw::Ref<fw::GameObject> m_objBoxTemplate;
-  int m_iMaxCubeCount = 0;
-  int m_iCurrentCount = 0;
-  int m_iCurrentActual = 0;
+  float cubeInterval = 1.2f;
+  float checkAreaX = 1.2f;
+  fw::Ref<fw::GameObject> boxTemplate;
+  int maxCubeCount = 0;
+  int currentCount = 0;
+  int currentActual = 0;
   /// Shared by every box and debris piece of this wall; not a scene value, so not in the table
   /// (each box's MeshRenderer.color shows it to traces).
-  std::shared_ptr<fw::Material> m_mtCurrentMaterial;
-  std::vector<fw::Ref<fw::Transform>> m_boxList;
-  std::vector<fw::Vector3> m_boxPositionList;
+  std::shared_ptr<fw::Material> currentMaterial;
+  std::vector<fw::Ref<fw::Transform>> boxList;
+  std::vector<fw::Vector3> boxPositionList;
 
   static void Reflect(fw::TypeBuilder<RoadWall>& t);
 
@@ -63,10 +63,10 @@ class RoadWall final : public fw::Component {
   void ReduceCount();
   /// A normal bomb arrived; `target` is the point it was aimed at (unused).
   void BombReduceCube(fw::Transform* target);
-  bool IsNoBlock() const { return m_iMaxCubeCount == m_iCurrentActual; }
-  bool IsEmpty() const { return m_iCurrentCount == 0; }
+  bool IsNoBlock() const { return maxCubeCount == currentActual; }
+  bool IsEmpty() const { return currentCount == 0; }
   /// Whether x lies in this wall's strip, widened by offsetArea on each side:
-  /// (wallX - half, wallX + half] with half = m_fCheckAreaX / 2 + offsetArea.
+  /// (wallX - half, wallX + half] with half = checkAreaX / 2 + offsetArea.
   bool IsInAreaX(float xvalue, float offsetArea) const;
   void ReduceAll();
   void SetWallAphla(float value);
@@ -77,7 +77,7 @@ class RoadWall final : public fw::Component {
 
  private:
   /// Puts the shared material on the renderers of the effect's direct children.
-  void ShareMaterial(fw::GameObject& fx);
+  void ShareMaterial(fw::GameObject& effect);
 };
 
 }  // namespace fuseway

@@ -11,44 +11,43 @@ constexpr const char* kCharacterName = "Character";
 }
 
 void RoadWallsControl::Reflect(fw::TypeBuilder<RoadWallsControl>& t) {
-  t.Field("m_roadWalls", &RoadWallsControl::m_roadWalls)
-      .Field("m_bIsActive", &RoadWallsControl::m_bIsActive)
-      .Field("m_iRecordLastWallIndex", &RoadWallsControl::m_iRecordLastWallIndex)
+  t.Field("m_roadWalls", &RoadWallsControl::roadWalls)
+      .Field("m_bIsActive", &RoadWallsControl::isActive)
+      .Field("m_iRecordLastWallIndex", &RoadWallsControl::recordLastWallIndex)
       .Op("DestroyAllWall", &RoadWallsControl::DestroyAllWall)
       .Op("ActiveBombsExplosion", &RoadWallsControl::ActiveBombsExplosion)
       .Op("DownWallAphla", &RoadWallsControl::DownWallAphla);
 }
 
 fw::Transform* RoadWallsControl::GetBombPoint(float xValue, float offsetArea) {
-  for (size_t i = 0; i < m_roadWalls.size(); ++i) {
-    RoadWall* wall = m_roadWalls[i].get();
+  for (size_t i = 0; i < roadWalls.size(); ++i) {
+    RoadWall* wall = roadWalls[i].get();
     if (!wall || !wall->IsInAreaX(xValue, offsetArea)) continue;
-    m_iRecordLastWallIndex = static_cast<int>(i);
+    recordLastWallIndex = static_cast<int>(i);
     if (fw::Transform* point = wall->GetBombPoint()) return point;
   }
   return nullptr;
 }
 
 bool RoadWallsControl::IsNoBlock() const {
-  if (m_iRecordLastWallIndex < 0 ||
-      static_cast<size_t>(m_iRecordLastWallIndex) >= m_roadWalls.size())
+  if (recordLastWallIndex < 0 || static_cast<size_t>(recordLastWallIndex) >= roadWalls.size())
     return false;
-  const RoadWall* wall = m_roadWalls[static_cast<size_t>(m_iRecordLastWallIndex)].get();
+  const RoadWall* wall = roadWalls[static_cast<size_t>(recordLastWallIndex)].get();
   return wall && wall->IsNoBlock();
 }
 
 void RoadWallsControl::DestroyAllWall() {
-  for (const auto& wall : m_roadWalls)
+  for (const auto& wall : roadWalls)
     if (RoadWall* w = wall.get()) w->ReduceAll();
 }
 
 void RoadWallsControl::ActiveBombsExplosion() {
-  for (const auto& wall : m_roadWalls)
+  for (const auto& wall : roadWalls)
     if (RoadWall* w = wall.get()) w->ActiveExplosion();
 }
 
 void RoadWallsControl::DownWallAphla() {
-  for (const auto& wall : m_roadWalls)
+  for (const auto& wall : roadWalls)
     if (RoadWall* w = wall.get()) w->SetWallAphla(0.3f);
 }
 
@@ -56,11 +55,11 @@ void RoadWallsControl::OnTriggerEnter(fw::Collider& other) {
   fw::GameObject& g = other.gameObject();
   if (g.name != kCharacterName) return;
   const float x = g.transform().position().x;
-  for (const auto& wall : m_roadWalls) {
+  for (const auto& wall : roadWalls) {
     RoadWall* w = wall.get();
     if (!w || !w->IsInAreaX(x, 0)) continue;
     if (w->IsNoBlock()) {
-      m_bIsActive = false;
+      isActive = false;
     } else if (auto* character = g.GetComponent<CharacterControl>()) {
       character->ImpactWall();
       // The zone's volume spans the boxes' depth: its near face is the boxes' front.

@@ -3,9 +3,9 @@
 // where a character in the strip of a standing wall crashes and one at an open wall passes (and
 // the zone stops being consulted). Walls still standing when the character leaves fade out.
 // Rules it keeps:
-//  - m_roadWalls order is the search order: the first wall in the strip with a box to claim wins.
+//  - roadWalls order is the search order: the first wall in the strip with a box to claim wins.
 //  - The aim strip is the wall's width plus the caller's margin; the crash strip is the bare width.
-//  - m_bIsActive only ever goes from true to false.
+//  - isActive only ever goes from true to false.
 //  - Only the object named "Character" counts at the wall line, by name, not by tag.
 #pragma once
 
@@ -20,9 +20,9 @@ class RoadWall;
 class RoadWallsControl final : public fw::Component {
   FW_COMPONENT(RoadWallsControl)
  public:
-  std::vector<fw::Ref<RoadWall>> m_roadWalls;
-  bool m_bIsActive = true;
-  int m_iRecordLastWallIndex = -1;
+  std::vector<fw::Ref<RoadWall>> roadWalls;
+  bool isActive = true;
+  int recordLastWallIndex = -1;
 
   static void Reflect(fw::TypeBuilder<RoadWallsControl>& t);
 

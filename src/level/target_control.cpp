@@ -9,12 +9,12 @@
 namespace fuseway {
 
 void TargetControl::Reflect(fw::TypeBuilder<TargetControl>& t) {
-  t.Field("m_tEndShootTarget", &TargetControl::m_tEndShootTarget)
-      .Field("m_objCelecbrateFx", &TargetControl::m_objCelecbrateFx)
-      .Field("m_endPlaneCollider", &TargetControl::m_endPlaneCollider)
-      .Field("m_glasses", &TargetControl::m_glasses)
+  t.Field("m_tEndShootTarget", &TargetControl::endShootTarget)
+      .Field("m_objCelecbrateFx", &TargetControl::celebrateFx)
+      .Field("m_endPlaneCollider", &TargetControl::endPlaneCollider)
+      .Field("m_glasses", &TargetControl::glasses)
       .Field("chest", &TargetControl::chest)
-      .Field("m_iCurrentBreak", &TargetControl::m_iCurrentBreak)
+      .Field("m_iCurrentBreak", &TargetControl::currentBreak)
       .Field("character", &TargetControl::character)
       .Op("BreakGlass", &TargetControl::BreakGlass)
       .Op("ActiveEndPlane", &TargetControl::ActiveEndPlane)
@@ -24,11 +24,11 @@ void TargetControl::Reflect(fw::TypeBuilder<TargetControl>& t) {
 }
 
 void TargetControl::OnFirstFrame() {
-  m_glasses.clear();
+  glasses.clear();
   for (fuseway::BreakGlass* glass : gameObject().GetComponentsInChildren<fuseway::BreakGlass>())
-    m_glasses.emplace_back(glass);
+    glasses.emplace_back(glass);
   chest = gameObject().GetComponentInChildren<ChestControl>();
-  if (fw::Collider* plane = m_endPlaneCollider.get()) plane->SetEnabled(false);
+  if (fw::Collider* plane = endPlaneCollider.get()) plane->SetEnabled(false);
 }
 
 void TargetControl::OnTriggerEnter(fw::Collider& other) {
@@ -37,19 +37,19 @@ void TargetControl::OnTriggerEnter(fw::Collider& other) {
 }
 
 void TargetControl::BreakGlass() {
-  ++m_iCurrentBreak;
+  ++currentBreak;
   CharacterControl* c = character.get();
   if (!c) return;
-  c->AddSpeed(m_iCurrentBreak);
-  if (m_iCurrentBreak == static_cast<int>(m_glasses.size())) c->StopAutoShoot();
+  c->AddSpeed(currentBreak);
+  if (currentBreak == static_cast<int>(glasses.size())) c->StopAutoShoot();
 }
 
 void TargetControl::ActiveEndPlane() {
-  if (fw::Collider* plane = m_endPlaneCollider.get()) plane->SetEnabled(true);
+  if (fw::Collider* plane = endPlaneCollider.get()) plane->SetEnabled(true);
 }
 
 fw::Vector3 TargetControl::EndShootAim() const {
-  if (const fw::Transform* aim = m_tEndShootTarget.get()) return aim->position();
+  if (const fw::Transform* aim = endShootTarget.get()) return aim->position();
   return transform().position();
 }
 
@@ -63,7 +63,7 @@ void TargetControl::EndShootWin() {
 }
 
 void TargetControl::ShowCelecbrateFx() {
-  if (fw::GameObject* fx = m_objCelecbrateFx.get()) fx->SetActive(true);
+  if (fw::GameObject* fx = celebrateFx.get()) fx->SetActive(true);
 }
 
 }  // namespace fuseway

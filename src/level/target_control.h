@@ -3,9 +3,9 @@
 // the character up, and the last one ends its automatic throwing), hands out the end shot's aim
 // point, and reports the win when the chest opens.
 // Rules it keeps:
-//  - m_glasses and chest are gathered once, at the first frame, from active objects at or below
+//  - glasses and chest are gathered once, at the first frame, from active objects at or below
 //    this one, in hierarchy order.
-//  - m_iCurrentBreak only grows; automatic throwing stops exactly when it reaches the pane count.
+//  - currentBreak only grows; automatic throwing stops exactly when it reaches the pane count.
 //  - With no character stored yet (a bomb can only break a pane after the character passed the
 //    trigger, but data can be wrong) the count still advances and nothing is called.
 #pragma once
@@ -28,14 +28,14 @@ class TargetControl final : public fw::Component {
   FW_COMPONENT(TargetControl)
  public:
   // Set by the level designer.
-  fw::Ref<fw::Transform> m_tEndShootTarget;
-  fw::Ref<fw::GameObject> m_objCelecbrateFx;
-  fw::Ref<fw::Collider> m_endPlaneCollider;
+  fw::Ref<fw::Transform> endShootTarget;
+  fw::Ref<fw::GameObject> celebrateFx;
+  fw::Ref<fw::Collider> endPlaneCollider;
 
   // Kept at run time.
-  std::vector<fw::Ref<fuseway::BreakGlass>> m_glasses;
+  std::vector<fw::Ref<fuseway::BreakGlass>> glasses;
   fw::Ref<ChestControl> chest;
-  int m_iCurrentBreak = 0;
+  int currentBreak = 0;
   fw::Ref<CharacterControl> character;
 
   static void Reflect(fw::TypeBuilder<TargetControl>& t);

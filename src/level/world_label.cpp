@@ -13,13 +13,13 @@ void WorldLabel::Reflect(fw::TypeBuilder<WorldLabel>& t) {
       .Field("minScale", &WorldLabel::minScale)
       .Field("maxScale", &WorldLabel::maxScale)
       .Field("maxApproachSpeed", &WorldLabel::maxApproachSpeed)
-      .Field("m_bVisible", &WorldLabel::m_bVisible)
-      .Field("m_dNextLook", &WorldLabel::m_dNextLook);
+      .Field("m_bVisible", &WorldLabel::visible)
+      .Field("m_dNextLook", &WorldLabel::nextLook);
 }
 
 void WorldLabel::OnLateFrame() {
   const double now = engine().time().time;
-  if (now < m_dNextLook) return;
+  if (now < nextLook) return;
   const fw::Transform* point = anchor.get();
   fw::Camera* camera = fw::Camera::main(engine());
   fw::Canvas* canvas = transform().parent()
@@ -30,7 +30,7 @@ void WorldLabel::OnLateFrame() {
   if (screen.z < nearDistance || screen.z > farDistance) {
     const float gap = screen.z < nearDistance ? nearDistance - screen.z : screen.z - farDistance;
     // A millisecond early, for the rounding of positions and of the frames' summed times.
-    if (maxApproachSpeed > 0) m_dNextLook = now + gap / maxApproachSpeed - 1e-3;
+    if (maxApproachSpeed > 0) nextLook = now + gap / maxApproachSpeed - 1e-3;
     return SetVisible(false);
   }
   SetVisible(true);
@@ -43,11 +43,11 @@ void WorldLabel::OnLateFrame() {
   transform().SetLocalScale({k, k, 1});
 }
 
-void WorldLabel::SetVisible(bool visible) {
-  if (m_bVisible == visible) return;
-  m_bVisible = visible;
+void WorldLabel::SetVisible(bool show) {
+  if (visible == show) return;
+  visible = show;
   for (const auto& c : gameObject().components())
-    if (auto* g = dynamic_cast<fw::Graphic*>(c.get())) g->SetEnabled(visible);
+    if (auto* g = dynamic_cast<fw::Graphic*>(c.get())) g->SetEnabled(show);
 }
 
 }  // namespace fuseway

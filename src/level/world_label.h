@@ -27,16 +27,16 @@ class WorldLabel final : public fw::Component {
   /// The fastest the camera's view distance to a point changes (metres per second), its runs,
   /// glides and turns included.
   float maxApproachSpeed = 40;
-  bool m_bVisible = true;
+  bool visible = true;
   /// Game time at which an out-of-range label looks again.
-  double m_dNextLook = 0;
+  double nextLook = 0;
 
   static void Reflect(fw::TypeBuilder<WorldLabel>& t);
 
   void OnLateFrame() override;
 
  private:
-  void SetVisible(bool visible);
+  void SetVisible(bool show);
 };
 
 }  // namespace fuseway

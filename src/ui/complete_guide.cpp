@@ -3,19 +3,19 @@
 namespace fuseway {
 
 void CompleteGuide::OnCreate() {
-  m_img = GetComponent<fw::Image>();
-  if (m_img) m_img->SetEnabled(false);
+  image = GetComponent<fw::Image>();
+  if (image) image->SetEnabled(false);
 }
 
 void CompleteGuide::Show() {
   gameObject().SetActive(true);
-  m_bIsStop = false;
-  if (m_img) m_img->SetEnabled(true);
+  isStopped = false;
+  if (image) image->SetEnabled(true);
 }
 
 void CompleteGuide::ClickShow() {
-  if (m_bIsClick) return;
-  m_bIsClick = true;
+  if (isClicked) return;
+  isClicked = true;
   StartRoutine(ShowAnimaton());
 }
 
@@ -26,10 +26,10 @@ fw::Routine CompleteGuide::ShowAnimaton() {
   const fw::Vector2 p = engine().random().insideUnitCircle() * w - fw::Vector2(0, w);
   transform().SetLocalPosition({p.x, p.y, 0});
   transform().SetLocalEulerAngles({0, 0, angle});
-  if (m_img) m_img->SetEnabled(true);
+  if (image) image->SetEnabled(true);
   co_await fw::WaitForSeconds(0.2f);
-  if (m_img) m_img->SetEnabled(false);
-  m_bIsClick = false;
+  if (image) image->SetEnabled(false);
+  isClicked = false;
   co_await fw::WaitForSeconds(0.1f);
 }
 

@@ -12,15 +12,15 @@ namespace fuseway {
 class CompleteGuide final : public fw::Component {
   FW_COMPONENT(CompleteGuide)
  public:
-  fw::Ref<fw::Image> m_img;
-  bool m_bIsClick = false;
+  fw::Ref<fw::Image> image;
+  bool isClicked = false;
   /// Cleared by Show, set by Hide; nothing reads it.
-  bool m_bIsStop = false;
+  bool isStopped = false;
 
   static void Reflect(fw::TypeBuilder<CompleteGuide>& t) {
-    t.Field("m_img", &CompleteGuide::m_img)
-        .Field("m_bIsClick", &CompleteGuide::m_bIsClick)
-        .Field("m_bIsStop", &CompleteGuide::m_bIsStop)
+    t.Field("m_img", &CompleteGuide::image)
+        .Field("m_bIsClick", &CompleteGuide::isClicked)
+        .Field("m_bIsStop", &CompleteGuide::isStopped)
         .Op("Show", &CompleteGuide::Show)
         .Op("ClickShow", &CompleteGuide::ClickShow)
         .Op("Hide", &CompleteGuide::Hide);
@@ -30,7 +30,7 @@ class CompleteGuide final : public fw::Component {
 
   void Show();
   void ClickShow();
-  void Hide() { m_bIsStop = true; }
+  void Hide() { isStopped = true; }
 
  private:
   fw::Routine ShowAnimaton();

@@ -25,14 +25,14 @@ void PauseUI::OnFrame() {
   // The pause control belongs to the run: not before it, not over the result, not while paused.
   const GameManager* gm = GameManager::instance.get();
   const bool resultShown = gm && gm->resultUI && gm->resultUI->gameObject().activeSelf();
-  const bool show = gm && gm->gp == GamePhase::Play && !resultShown && !m_bIsPaused;
+  const bool show = gm && gm->gp == GamePhase::Play && !resultShown && !isPaused;
   if (fw::GameObject* buttons = runButtons.get(); buttons && buttons->activeSelf() != show)
     buttons->SetActive(show);
 }
 
 void PauseUI::OnDestroy() {
   // Game time is the engine's, not the scene's: a scene left while paused must not stay frozen.
-  if (m_bIsPaused) Unfreeze();
+  if (isPaused) Unfreeze();
 }
 
 bool PauseUI::OnStartScreen() const {
@@ -44,8 +44,8 @@ bool PauseUI::OnStartScreen() const {
 }
 
 void PauseUI::Pause() {
-  if (m_bIsPaused) return;
-  m_bIsPaused = true;
+  if (isPaused) return;
+  isPaused = true;
   fw::Time& time = engine().time();
   timeScaleBefore_ = time.timeScale > 0 ? time.timeScale : 1.0f;
   time.timeScale = 0;
@@ -61,7 +61,7 @@ void PauseUI::Pause() {
 }
 
 void PauseUI::Unfreeze() {
-  m_bIsPaused = false;
+  isPaused = false;
   engine().time().timeScale = timeScaleBefore_;
   if (AudioManager* audio = AudioManager::instance.get();
       audio && musicWasPlaying_ && audio->srcBgm)
@@ -70,14 +70,14 @@ void PauseUI::Unfreeze() {
 }
 
 void PauseUI::Resume() {
-  if (!m_bIsPaused) return;
+  if (!isPaused) return;
   Unfreeze();
   PlayTapSound();
   if (panel) panel->SetActive(false);
 }
 
 void PauseUI::Restart() {
-  if (m_bIsPaused) Unfreeze();
+  if (isPaused) Unfreeze();
   if (panel) panel->SetActive(false);
   PlayTapSound();
   if (GameManager::instance) GameManager::instance->ReloadLevel();

@@ -33,13 +33,13 @@ class PauseUI final : public fw::Component {
   /// The pause control, shown while the runner runs.
   fw::Ref<fw::GameObject> runButtons;
   fw::Ref<QuitUI> quitUI;
-  bool m_bIsPaused = false;
+  bool isPaused = false;
 
   static void Reflect(fw::TypeBuilder<PauseUI>& t) {
     t.Field("panel", &PauseUI::panel)
         .Field("runButtons", &PauseUI::runButtons)
         .Field("quitUI", &PauseUI::quitUI)
-        .Field("m_bIsPaused", &PauseUI::m_bIsPaused)
+        .Field("m_bIsPaused", &PauseUI::isPaused)
         .Op("Pause", &PauseUI::Pause)
         .Op("Resume", &PauseUI::Resume)
         .Op("Restart", &PauseUI::Restart)

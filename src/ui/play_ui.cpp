@@ -23,12 +23,12 @@ void PlayUI::Reflect(fw::TypeBuilder<PlayUI>& t) {
       .Field("moneyIcon", &PlayUI::moneyIcon)
       .Field("nextButton", &PlayUI::nextButton)
       .Field("coinTextAnim", &PlayUI::coinTextAnim)
-      .Field("m_objCompleteGuide", &PlayUI::m_objCompleteGuide)
+      .Field("m_objCompleteGuide", &PlayUI::completeGuideObject)
       .Field("guide", &PlayUI::guide)
-      .Field("m_progress", &PlayUI::m_progress)
-      .Field("m_completeGuide", &PlayUI::m_completeGuide)
-      .Field("m_EndShootProgress", &PlayUI::m_EndShootProgress)
-      .Field("m_feverControl", &PlayUI::m_feverControl)
+      .Field("m_progress", &PlayUI::progress)
+      .Field("m_completeGuide", &PlayUI::completeGuide)
+      .Field("m_EndShootProgress", &PlayUI::endShootProgress)
+      .Field("m_feverControl", &PlayUI::feverControl)
       .Op("ShowTip", &PlayUI::ShowTip)
       .Op("HideTip", &PlayUI::HideTip)
       .Op("ShowNextButton", &PlayUI::ShowNextButton)
@@ -84,13 +84,13 @@ void PlayUI::BlowCoinText() {
 }
 
 void PlayUI::ShowCompleteGuide() {
-  if (GameManager::instance) GameManager::instance->m_bIsMaskUI = false;
-  SetShown(m_objCompleteGuide.get(), true);
+  if (GameManager::instance) GameManager::instance->isMaskUI = false;
+  SetShown(completeGuideObject.get(), true);
 }
 
 void PlayUI::HideCompleteGuide() {
-  if (GameManager::instance) GameManager::instance->m_bIsMaskUI = true;
-  SetShown(m_objCompleteGuide.get(), false);
+  if (GameManager::instance) GameManager::instance->isMaskUI = true;
+  SetShown(completeGuideObject.get(), false);
 }
 
 void PlayUI::TestFlyMoney() {

@@ -33,12 +33,12 @@ class PlayUI final : public fw::Component {
   fw::Ref<fw::Image> moneyIcon;
   fw::Ref<fw::Button> nextButton;
   fw::Ref<fw::Animator> coinTextAnim;
-  fw::Ref<fw::GameObject> m_objCompleteGuide;
+  fw::Ref<fw::GameObject> completeGuideObject;
   fw::Ref<fw::GameObject> guide;
-  fw::Ref<Progress> m_progress;
-  fw::Ref<CompleteGuide> m_completeGuide;
-  fw::Ref<Progress> m_EndShootProgress;
-  fw::Ref<FeverControl> m_feverControl;
+  fw::Ref<Progress> progress;
+  fw::Ref<CompleteGuide> completeGuide;
+  fw::Ref<Progress> endShootProgress;
+  fw::Ref<FeverControl> feverControl;
 
   static void Reflect(fw::TypeBuilder<PlayUI>& t);
 

@@ -6,8 +6,8 @@ namespace fuseway {
 
 void Progress::Init() {
   const int level = GameManager::instance ? GameManager::instance->curLevel : 1;
-  if (m_textLeft) m_textLeft->text = std::to_string(level);
-  if (m_textRight) m_textRight->text = std::to_string(level + 1);
+  if (textLeft) textLeft->text = std::to_string(level);
+  if (textRight) textRight->text = std::to_string(level + 1);
 }
 
 void Progress::OnFirstFrame() {

@@ -11,13 +11,13 @@ class Progress final : public fw::Component {
   FW_COMPONENT(Progress)
  public:
   fw::Ref<fw::Image> playerProgress;
-  fw::Ref<fw::Text> m_textLeft;
-  fw::Ref<fw::Text> m_textRight;
+  fw::Ref<fw::Text> textLeft;
+  fw::Ref<fw::Text> textRight;
 
   static void Reflect(fw::TypeBuilder<Progress>& t) {
     t.Field("playerProgress", &Progress::playerProgress)
-        .Field("m_textLeft", &Progress::m_textLeft)
-        .Field("m_textRight", &Progress::m_textRight)
+        .Field("m_textLeft", &Progress::textLeft)
+        .Field("m_textRight", &Progress::textRight)
         .Op("Show", &Progress::Show)
         .Op("Hide", &Progress::Hide)
         .Op("UpdateProgress", &Progress::UpdateProgress);

@@ -10,7 +10,7 @@ namespace fuseway {
 void ResultUI::ShowResult(bool isSuccess) {
   if (resultMask) resultMask->SetActive(true);
   gameObject().SetActive(true);
-  for (auto& g : m_objShowWithResult)
+  for (auto& g : showWithResult)
     if (g) g->SetActive(true);
   if (isSuccess)
     SuccessShow();
@@ -20,7 +20,7 @@ void ResultUI::ShowResult(bool isSuccess) {
 
 void ResultUI::SuccessShow() {
   if (successPanel) successPanel->SetActive(true);
-  if (rewardText) rewardText->text = fmt::format("+{}", m_iReward);
+  if (rewardText) rewardText->text = fmt::format("+{}", reward);
 }
 
 void ResultUI::FailShow() {

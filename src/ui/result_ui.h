@@ -19,9 +19,9 @@ class ResultUI final : public fw::Component {
   fw::Ref<fw::GameObject> resultMask;
   fw::Ref<fw::Text> rewardText;
   /// Shown together with either panel (the menu the run hid).
-  std::vector<fw::Ref<fw::GameObject>> m_objShowWithResult;
+  std::vector<fw::Ref<fw::GameObject>> showWithResult;
   /// Shown on success only; no button adds it to the money.
-  int m_iReward = 0;
+  int reward = 0;
   bool isBtnClick = false;
 
   static void Reflect(fw::TypeBuilder<ResultUI>& t) {
@@ -29,8 +29,8 @@ class ResultUI final : public fw::Component {
         .Field("failPanel", &ResultUI::failPanel)
         .Field("resultMask", &ResultUI::resultMask)
         .Field("rewardText", &ResultUI::rewardText)
-        .Field("m_objShowWithResult", &ResultUI::m_objShowWithResult)
-        .Field("m_iReward", &ResultUI::m_iReward)
+        .Field("m_objShowWithResult", &ResultUI::showWithResult)
+        .Field("m_iReward", &ResultUI::reward)
         .Field("isBtnClick", &ResultUI::isBtnClick)
         .Op("ShowResult", &ResultUI::ShowResult)
         .Op("SuccessShow", &ResultUI::SuccessShow)

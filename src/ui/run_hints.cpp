@@ -24,23 +24,23 @@ void RunHints::Reflect(fw::TypeBuilder<RunHints>& t) {
       .Field("wallAhead", &RunHints::wallAhead)
       .Field("showFor", &RunHints::showFor)
       .Field("fadeTime", &RunHints::fadeTime)
-      .Field("m_iSeen", &RunHints::m_iSeen)
-      .Field("m_iShowing", &RunHints::m_iShowing)
-      .Field("m_fShown", &RunHints::m_fShown);
+      .Field("m_iSeen", &RunHints::seen)
+      .Field("m_iShowing", &RunHints::showing)
+      .Field("m_fShown", &RunHints::shown);
 }
 
 void RunHints::OnFirstFrame() {
-  m_iSeen = StoredInt(engine(), G::HINTS_SEEN, 0, 0, (1 << kHints) - 1);
+  seen = StoredInt(engine(), G::HINTS_SEEN, 0, 0, (1 << kHints) - 1);
   if (fw::GameObject* b = bubble.get()) b->SetActive(false);
 }
 
 int RunHints::Due() const {
   const GameManager* gm = GameManager::instance.get();
   const CharacterControl* runner =
-      GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
-  if (!gm || gm->gp != GamePhase::Play || !runner || runner->m_bIsDie) return -1;
-  const FeverControl* fever = gm->playUI ? gm->playUI->m_feverControl.get() : nullptr;
-  if (!Seen(kFever) && fever && fever->m_bIsFever) return kFever;
+      GameScene::instance ? GameScene::instance->character.get() : nullptr;
+  if (!gm || gm->gp != GamePhase::Play || !runner || runner->isDead) return -1;
+  const FeverControl* fever = gm->playUI ? gm->playUI->feverControl.get() : nullptr;
+  if (!Seen(kFever) && fever && fever->isFever) return kFever;
   const fw::Vector3 at = runner->transform().position();
   const fw::Vector3 way = runner->transform().forward();
   const auto within = [&](const fw::Transform& t, float reach) {
@@ -49,21 +49,21 @@ int RunHints::Due() const {
   };
   if (!Seen(kWall))
     for (const RoadWallsControl* zone : engine().FindObjectsOfType<RoadWallsControl>())
-      if (zone->m_bIsActive && within(zone->transform(), wallAhead)) return kWall;
+      if (zone->isActive && within(zone->transform(), wallAhead)) return kWall;
   if (!Seen(kBomb))
     for (const PickBomb* bomb : engine().FindObjectsOfType<PickBomb>())
-      if (!bomb->m_bIsActive && bomb->gameObject().CompareTag(Tag::PickBomb) &&
+      if (!bomb->isActive && bomb->gameObject().CompareTag(Tag::PickBomb) &&
           within(bomb->transform(), bombAhead))
         return kBomb;
   return -1;
 }
 
 void RunHints::Begin(Hint h) {
-  m_iShowing = h;
-  m_fShown = 0;
-  m_iSeen |= 1 << h;
+  showing = h;
+  shown = 0;
+  seen |= 1 << h;
   // Stored as it shows: a run that ends (or a game that is closed) right after it still counts it.
-  Prefs(engine()).SetInt(G::HINTS_SEEN, m_iSeen);
+  Prefs(engine()).SetInt(G::HINTS_SEEN, seen);
   if (fw::Text* l = label.get())
     l->text = h == kBomb ? bombText : h == kWall ? wallText : feverText;
   if (fw::GameObject* b = bubble.get()) b->SetActive(true);
@@ -76,22 +76,22 @@ void RunHints::SetBubble(float alpha) {
 }
 
 void RunHints::OnFrame() {
-  if (m_iShowing >= 0) {
-    m_fShown += engine().time().deltaTime;
+  if (showing >= 0) {
+    shown += engine().time().deltaTime;
     const float fade = std::max(fadeTime, 1e-3f);
-    const float left = showFor - m_fShown;
-    SetBubble(std::clamp(std::min(m_fShown, left) / fade, 0.0f, 1.0f));
+    const float left = showFor - shown;
+    SetBubble(std::clamp(std::min(shown, left) / fade, 0.0f, 1.0f));
     // A run that ends takes its hint with it.
     const GameManager* gm = GameManager::instance.get();
     const CharacterControl* runner =
-        GameScene::instance ? GameScene::instance->m_character.get() : nullptr;
-    if (left <= 0 || !gm || gm->gp != GamePhase::Play || (runner && runner->m_bIsDie)) {
-      m_iShowing = -1;
+        GameScene::instance ? GameScene::instance->character.get() : nullptr;
+    if (left <= 0 || !gm || gm->gp != GamePhase::Play || (runner && runner->isDead)) {
+      showing = -1;
       if (fw::GameObject* b = bubble.get()) b->SetActive(false);
     }
     return;
   }
-  if (m_iSeen == (1 << kHints) - 1 || engine().GetModule<AutoPlayer>()) return;
+  if (seen == (1 << kHints) - 1 || engine().GetModule<AutoPlayer>()) return;
   if (const int due = Due(); due >= 0) Begin(static_cast<Hint>(due));
 }
 

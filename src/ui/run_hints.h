@@ -33,16 +33,16 @@ class RunHints final : public fw::Component {
   float showFor = 3;
   float fadeTime = 0.2f;
   /// Hints seen so far, one bit per Hint; the one up now (-1: none) and its age.
-  int m_iSeen = 0;
-  int m_iShowing = -1;
-  float m_fShown = 0;
+  int seen = 0;
+  int showing = -1;
+  float shown = 0;
 
   static void Reflect(fw::TypeBuilder<RunHints>& t);
 
   void OnFirstFrame() override;
   void OnFrame() override;
 
-  bool Seen(Hint h) const { return (m_iSeen >> h & 1) != 0; }
+  bool Seen(Hint h) const { return (seen >> h & 1) != 0; }
 
  private:
   /// The hint whose moment it is now, or -1.

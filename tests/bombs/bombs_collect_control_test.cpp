@@ -21,28 +21,28 @@ const fw::Color kOrange(0.9905f, 0.5964f, 0.1822f, 1);
 
 TEST_F(Stack, SlotsRiseFromTheAnchorAtNormalSpacing) {
   LoadRoad();
-  ASSERT_EQ(stack->m_vPointList.size(), 16u);
+  ASSERT_EQ(stack->pointList.size(), 16u);
   const Vector3 anchor = stack->transform().position();
   ExpectNear(anchor, {0, 1.3f, -0.8f});
   for (int i = 0; i < 16; ++i)
     ExpectNear(Slot(i), anchor + Vector3(0, 0.5f * static_cast<float>(i), 0));
-  EXPECT_EQ(stack->m_iCurrentCount, 0);
+  EXPECT_EQ(stack->currentCount, 0);
   EXPECT_EQ(stack->ReduceBombs(), nullptr) << "an empty stack gives nothing and changes nothing";
-  EXPECT_EQ(stack->m_iCurrentCount, 0);
+  EXPECT_EQ(stack->currentCount, 0);
 }
 
 TEST_F(Stack, BombsBeyondTheSlotsWaitHiddenAndComeDownOneByOne) {
   LoadRoad();
-  stack->m_iShowCount = 3;
-  stack->InitValue(stack->m_fNormalInterval);
+  stack->showCount = 3;
+  stack->InitValue(stack->normalInterval);
   fw::Transform* added[4];
   for (auto& b : added) {
     b = &Collect();
     w.Run(2);
   }
-  ASSERT_EQ(stack->m_tBombList.size(), 4u);
-  EXPECT_EQ(stack->m_iCurrentCount, 4);
-  EXPECT_EQ(stack->m_iHideBombs, 1);
+  ASSERT_EQ(stack->bombList.size(), 4u);
+  EXPECT_EQ(stack->currentCount, 4);
+  EXPECT_EQ(stack->hideBombs, 1);
   EXPECT_EQ(&Bomb(0), added[3]) << "the newest bomb is at the bottom";
   EXPECT_FALSE(Bomb(0).gameObject().activeSelf());
   EXPECT_TRUE(Bomb(1).gameObject().activeSelf());
@@ -54,8 +54,8 @@ TEST_F(Stack, BombsBeyondTheSlotsWaitHiddenAndComeDownOneByOne) {
   fw::Transform* out = stack->ReduceBombs();
   EXPECT_EQ(out, added[3]);
   EXPECT_FALSE(out->gameObject().activeSelf());
-  ASSERT_EQ(stack->m_iCurrentCount, 3);
-  EXPECT_EQ(stack->m_iHideBombs, 0);
+  ASSERT_EQ(stack->currentCount, 3);
+  EXPECT_EQ(stack->hideBombs, 0);
   EXPECT_EQ(&Bomb(2), added[0]);
   EXPECT_TRUE(Bomb(2).gameObject().activeSelf())
       << "the lowest hidden bomb falls into the top slot";
@@ -64,16 +64,16 @@ TEST_F(Stack, BombsBeyondTheSlotsWaitHiddenAndComeDownOneByOne) {
 
 TEST_F(Stack, TheFirstBombLeavesAnInactiveCopyThatLaterBombsDoNotReplace) {
   LoadRoad();
-  EXPECT_FALSE(stack->m_tempBombObj);
+  EXPECT_FALSE(stack->tempBomb);
   Collect();
-  fw::GameObject* copy = stack->m_tempBombObj.get();
+  fw::GameObject* copy = stack->tempBomb.get();
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->activeSelf());
   EXPECT_NE(copy, &Bomb(0).gameObject());
   EXPECT_EQ(copy->transform().localScale(), Vector3::zero()) << "copied after the scale-in began";
   w.Run(5);
   Collect();
-  EXPECT_EQ(stack->m_tempBombObj.get(), copy);
+  EXPECT_EQ(stack->tempBomb.get(), copy);
 }
 
 TEST_F(Stack, ANewBombPopsInAndTheColumnBouncesThenSettlesOnItsSlots) {
@@ -93,11 +93,11 @@ TEST_F(Stack, ANewBombPopsInAndTheColumnBouncesThenSettlesOnItsSlots) {
     EXPECT_NEAR(Bomb(i).localScale().x, 1.5f, 1e-5f) << "the road bomb's own scale, 1.5";
   }
   // All share one body material.
-  auto mat = stack->m_mtBombsMaterial;
+  auto mat = stack->bombsMaterial;
   ASSERT_NE(mat, nullptr);
   for (int i = 0; i < 4; ++i) {
     auto* pick = Bomb(i).gameObject().GetComponent<PickBomb>();
-    EXPECT_EQ(pick->m_rdRender->sharedMaterial(), mat) << i;
+    EXPECT_EQ(pick->meshRenderer->sharedMaterial(), mat) << i;
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(Stack, ThrowingFromTheBottomSettlesTheRestBottomFirst) {
   w.Run(30);
   fw::Transform* out = stack->ReduceBombs();
   ASSERT_NE(out, nullptr);
-  EXPECT_EQ(stack->m_iCurrentCount, 3);
+  EXPECT_EQ(stack->currentCount, 3);
   w.Run(3);
   // The new bottom bomb is on its way down; the top one has not started.
   EXPECT_LT(Bomb(0).position().y, Slot(1).y);
@@ -155,9 +155,9 @@ TEST_F(Stack, TheColumnTrailsTheAnchorSidewaysLevelByLevel) {
   }
   fw::Transform& runner = w.Find("Runner")->transform();
   runner.SetPosition({1, 0, 2.5f});  // sideways and ahead: x trails, z follows at once
-  const float factor = 0.02f * stack->m_fFollowSpeedX;
+  const float factor = 0.02f * stack->followSpeedX;
   w.engine().time().deltaTime = 0.02f;  // one step's layout, as inside a physics step
-  for (auto& p : stack->m_vPointList) p.x = 0;
+  for (auto& p : stack->pointList) p.x = 0;
   stack->UpdateShow();
   EXPECT_NEAR(Slot(0).x, factor, 1e-5f);
   EXPECT_NEAR(Slot(1).x, factor * factor, 1e-5f) << "each slot chases the one below";
@@ -189,7 +189,7 @@ TEST_F(Stack, FeverSpreadsGrowsAndPulsesTheColumnAndLeavingItRestoresTheLook) {
   EXPECT_EQ(Bomb(1).localScale().x, 2.2f);
   EXPECT_NEAR(Bomb(2).localScale().x, 1.5f, 1e-5f);
   // Glow: black to orange over 0.4 s and back over the next 0.4 s, shared by every bomb.
-  auto emission = [&] { return stack->m_mtBombsMaterial->GetColor(fw::Material::kEmissionColor); };
+  auto emission = [&] { return stack->bombsMaterial->GetColor(fw::Material::kEmissionColor); };
   w.Run(22);
   EXPECT_NEAR(emission().r, kOrange.r, 0.05f);
   w.Run(24);
@@ -222,13 +222,13 @@ TEST_F(Stack, FoldingAtTheFinishSendsEveryBombIntoTheBottomOne) {
   }
   fw::Ref<fw::Transform> second = Bomb(1);
   stack->ShowTarget(w.Find("Runner/Hand")->transform());
-  EXPECT_EQ(stack->m_iCurrentCount, 4) << "the first step runs at once";
+  EXPECT_EQ(stack->currentCount, 4) << "the first step runs at once";
   EXPECT_EQ(second->parent(), &w.Find("Runner")->transform()) << "under the hand's parent";
   w.Run(7);
-  EXPECT_EQ(stack->m_iCurrentCount, 3);
+  EXPECT_EQ(stack->currentCount, 3);
   w.Run(20);
-  EXPECT_EQ(stack->m_iCurrentCount, 1);
-  ASSERT_EQ(stack->m_tBombList.size(), 1u);
+  EXPECT_EQ(stack->currentCount, 1);
+  ASSERT_EQ(stack->bombList.size(), 1u);
   EXPECT_EQ(&Bomb(0), first) << "the bottom bomb stays and becomes the held bomb";
   EXPECT_FALSE(second) << "folded bombs are destroyed when they have shrunk";
 }
@@ -257,13 +257,13 @@ TEST_F(Stack, AnEmptyStackAtTheFinishHoldsTheKeptCopyAndShowsIt) {
   LoadRoad();
   Collect();
   w.Run(30);
-  fw::GameObject* copy = stack->m_tempBombObj.get();
+  fw::GameObject* copy = stack->tempBomb.get();
   ASSERT_NE(stack->ReduceBombs(), nullptr);
-  EXPECT_EQ(stack->m_iCurrentCount, 0);
+  EXPECT_EQ(stack->currentCount, 0);
   stack->ShowStartBomb();
-  ASSERT_EQ(stack->m_iCurrentCount, 1);
+  ASSERT_EQ(stack->currentCount, 1);
   EXPECT_EQ(&Bomb(0).gameObject(), copy);
-  EXPECT_EQ(Bomb(0).parent(), stack->m_tBombsCollectParent.get());
+  EXPECT_EQ(Bomb(0).parent(), stack->bombsCollectParent.get());
   ExpectNear(Bomb(0).position(), Slot(0));
   EXPECT_TRUE(copy->activeSelf());
   w.Run(20);
@@ -276,26 +276,26 @@ TEST_F(Stack, WithNothingEverCarriedTheHeldBombCallsDoNothing) {
   stack->ShowStartBomb();
   stack->HideStartBomb(true);
   w.Run(20);
-  EXPECT_EQ(stack->m_iCurrentCount, 0);
-  EXPECT_TRUE(stack->m_tBombList.empty());
+  EXPECT_EQ(stack->currentCount, 0);
+  EXPECT_TRUE(stack->bombList.empty());
 }
 
 TEST_F(Stack, DroppedBombsFallBurstOnTheGroundAndStayThere) {
   LoadRoad();
-  stack->m_iShowCount = 2;
-  stack->InitValue(stack->m_fNormalInterval);
+  stack->showCount = 2;
+  stack->InitValue(stack->normalInterval);
   for (int i = 0; i < 3; ++i) {
     Collect();
     w.Run(30);
   }
   stack->DropAllBombs();
-  EXPECT_TRUE(stack->m_bIsDropAll);
+  EXPECT_TRUE(stack->isAllDropped);
   for (int i = 0; i < 3; ++i) {
     auto* pick = Bomb(i).gameObject().GetComponent<PickBomb>();
-    EXPECT_TRUE(pick->m_bIsActive);
+    EXPECT_TRUE(pick->isActive);
     EXPECT_TRUE(Bomb(i).gameObject().activeSelf()) << "hidden bombs drop too";
-    ASSERT_TRUE(pick->m_rigidbody);
-    EXPECT_TRUE(pick->m_collider->enabled());
+    ASSERT_TRUE(pick->rigidbody);
+    EXPECT_TRUE(pick->collider->enabled());
   }
   const Vector3 before = Bomb(0).position();
   stack->UpdatePoints();
@@ -303,9 +303,9 @@ TEST_F(Stack, DroppedBombsFallBurstOnTheGroundAndStayThere) {
   w.Run(180);
   for (int i = 0; i < 3; ++i) {
     auto* pick = Bomb(i).gameObject().GetComponent<PickBomb>();
-    EXPECT_FALSE(pick->m_objModle->activeSelf()) << i;
-    EXPECT_TRUE(pick->m_objExplosionFx->activeSelf()) << i;
-    EXPECT_TRUE(pick->m_rigidbody->isKinematic) << i;
+    EXPECT_FALSE(pick->model->activeSelf()) << i;
+    EXPECT_TRUE(pick->explosionFx->activeSelf()) << i;
+    EXPECT_TRUE(pick->rigidbody->isKinematic) << i;
     EXPECT_LT(Bomb(i).position().y, 1.0f) << "it burst where it met the ground";
   }
   const Vector3 landed = Bomb(0).position();
@@ -320,7 +320,7 @@ TEST_F(Stack, HidingTheBombsDeactivatesTheirParentOnly) {
   Collect();
   w.Run(30);
   stack->HideBombs();
-  EXPECT_FALSE(stack->m_tBombsCollectParent->gameObject().activeSelf());
+  EXPECT_FALSE(stack->bombsCollectParent->gameObject().activeSelf());
   EXPECT_TRUE(stack->gameObject().activeSelf());
 }
 

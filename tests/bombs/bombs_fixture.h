@@ -81,8 +81,8 @@ class BombWorld : public testing::Test {
     return bomb.transform();
   }
 
-  fw::Transform& Bomb(int i) { return *stack->m_tBombList.at(static_cast<size_t>(i)); }
-  fw::Vector3 Slot(int i) { return stack->m_vPointList.at(static_cast<size_t>(i)); }
+  fw::Transform& Bomb(int i) { return *stack->bombList.at(static_cast<size_t>(i)); }
+  fw::Vector3 Slot(int i) { return stack->pointList.at(static_cast<size_t>(i)); }
 
   fw::test::TestWorld w;
   BombsCollectControl* stack = nullptr;

@@ -41,8 +41,8 @@ class Throw : public BombWorld {
     w.Run(1);  // its first frame hides the burst
     return *g.GetComponent<FlyBomb>();
   }
-  bool ModelShown(FlyBomb& b) { return b.m_objModle->activeSelf(); }
-  bool BurstShown(FlyBomb& b) { return b.m_objBombFx->activeSelf(); }
+  bool ModelShown(FlyBomb& b) { return b.model->activeSelf(); }
+  bool BurstShown(FlyBomb& b) { return b.bombFx->activeSelf(); }
 
   RoadWall* wall = nullptr;
 };
@@ -52,17 +52,17 @@ TEST_F(Throw, AStraightThrowTwentyUnitsAwayTakesHalfASecondAndKnocksOutOneBox) {
   FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});  // the aim point is the wall + (0, 0.5, -0.5): 20 away
   EXPECT_FALSE(BurstShown(bomb));
   bomb.ShootFly(w.Find("Zone/Wall")->transform());
-  EXPECT_EQ(bomb.m_wall.get(), wall);
+  EXPECT_EQ(bomb.wall.get(), wall);
   w.Run(29);
-  EXPECT_EQ(wall->m_iCurrentActual, 0) << "still flying after 29 frames";
+  EXPECT_EQ(wall->currentActual, 0) << "still flying after 29 frames";
   EXPECT_TRUE(ModelShown(bomb));
   w.Run(1);
-  EXPECT_EQ(wall->m_iCurrentActual, 1) << "arrived at 0.5 s";
+  EXPECT_EQ(wall->currentActual, 1) << "arrived at 0.5 s";
   EXPECT_FALSE(ModelShown(bomb));
   EXPECT_TRUE(BurstShown(bomb));
   ExpectNear(bomb.transform().position(), {0, 0.5f, 19.5f}, 1e-4f);
   w.Run(30);
-  EXPECT_EQ(wall->m_iCurrentActual, 1) << "exactly one box";
+  EXPECT_EQ(wall->currentActual, 1) << "exactly one box";
   EXPECT_TRUE(bomb.gameObject().activeSelf()) << "spent bombs stay in the scene";
 }
 
@@ -73,13 +73,13 @@ TEST_F(Throw, ABurstOnTheGroundOnTheWayStillHitsTheWall) {
   fw::test::LogCapture log;
   bomb.ShootFly(w.Find("Zone/Wall")->transform());
   w.Run(18);
-  EXPECT_TRUE(bomb.m_bIsbomb) << "burst at the bump";
+  EXPECT_TRUE(bomb.isBomb) << "burst at the bump";
   EXPECT_FALSE(ModelShown(bomb));
   EXPECT_TRUE(BurstShown(bomb));
   EXPECT_TRUE(log.Contains("Ground")) << "every trigger contact is logged with the other's tag";
-  EXPECT_EQ(wall->m_iCurrentActual, 0);
+  EXPECT_EQ(wall->currentActual, 0);
   w.Run(14);
-  EXPECT_EQ(wall->m_iCurrentActual, 1);
+  EXPECT_EQ(wall->currentActual, 1);
 }
 
 // The arc flight goes at its own speed (100 units a second, 30 more every second) past as many
@@ -94,7 +94,7 @@ TEST_P(ArcAtRate, AnArcFlightGoesAtItsSpeedAndHidesThreeTenthsAfterTheLast) {
   for (int i = 0; i < 40; ++i) arc.push_back({5, 3, 0.5f * static_cast<float>(i + 1)});
   bomb.SetFlyPath(arc);
   arc.clear();  // the bomb flies its own copy
-  EXPECT_EQ(bomb.m_listPathPoints.size(), 40u);
+  EXPECT_EQ(bomb.pathPoints.size(), 40u);
   const int64_t from = w.engine().time().stepCount;
   w.Run(static_cast<int>(0.1 * fps), fps);
   const int64_t steps = w.engine().time().stepCount - from;
@@ -102,14 +102,14 @@ TEST_P(ArcAtRate, AnArcFlightGoesAtItsSpeedAndHidesThreeTenthsAfterTheLast) {
   float way = 0, speed = 100;
   for (int64_t k = 0; k < steps; ++k) way += (speed += 30 * 0.02f) * 0.02f;
   ExpectNear(bomb.transform().position(), {5, 3, way}, 1e-3f);
-  EXPECT_EQ(bomb.m_iCurIndex, static_cast<int>(way / 0.5f));
+  EXPECT_EQ(bomb.currentIndex, static_cast<int>(way / 0.5f));
   w.Run(static_cast<int>(0.15 * fps), fps);
-  EXPECT_FALSE(bomb.m_bIsFollowPath) << "the last point, 20 units on, was reached";
+  EXPECT_FALSE(bomb.isFollowingPath) << "the last point, 20 units on, was reached";
   ExpectNear(bomb.transform().position(), {5, 3, 20});
   EXPECT_TRUE(ModelShown(bomb));
   w.Run(static_cast<int>(0.3 * fps), fps);
   EXPECT_FALSE(ModelShown(bomb));
-  EXPECT_FALSE(bomb.m_bIsbomb);
+  EXPECT_FALSE(bomb.isBomb);
   ExpectNear(bomb.transform().position(), {5, 3, 20});
 }
 
@@ -124,14 +124,14 @@ TEST_F(Throw, ASecondStartIsIgnored) {
   arcFirst.SetFlyPath({{5, 3, 1}, {5, 3, 2}});
   arcFirst.SetFlyPath({{9, 9, 9}});
   arcFirst.ShootFly(w.Find("Zone/Wall")->transform());
-  EXPECT_EQ(arcFirst.m_listPathPoints.size(), 2u);
-  EXPECT_FALSE(arcFirst.m_target);
+  EXPECT_EQ(arcFirst.pathPoints.size(), 2u);
+  EXPECT_FALSE(arcFirst.target);
   FlyBomb& straightFirst = Spawn({0, 0.5f, -0.5f});
   straightFirst.ShootFly(w.Find("Zone/Wall")->transform());
   straightFirst.SetFlyPath({{9, 9, 9}});
-  EXPECT_FALSE(straightFirst.m_bIsFollowPath);
+  EXPECT_FALSE(straightFirst.isFollowingPath);
   w.Run(40);
-  EXPECT_EQ(wall->m_iCurrentActual, 1);
+  EXPECT_EQ(wall->currentActual, 1);
   ExpectNear(arcFirst.transform().position(), {5, 3, 2});
 }
 
@@ -139,12 +139,12 @@ TEST_F(Throw, AFeverThrowIsBigGlowsAndBlowsTheZoneApart) {
   LoadZone();
   w.Run(1);
   FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
-  const Vector3 fxScale = bomb.m_objBombFx->transform().localScale();
+  const Vector3 fxScale = bomb.bombFx->transform().localScale();
   bomb.SetFeverModle(2.2f);
   EXPECT_EQ(bomb.transform().localScale(), Vector3(2.2f, 2.2f, 2.2f));
-  ExpectNear(bomb.m_objBombFx->transform().localScale(), fxScale * 2.0f);
+  ExpectNear(bomb.bombFx->transform().localScale(), fxScale * 2.0f);
   auto emission = [&] {
-    return bomb.m_rdRender->material().GetColor(fw::Material::kEmissionColor);
+    return bomb.meshRenderer->material().GetColor(fw::Material::kEmissionColor);
   };
   w.Run(23);  // 24 pulse steps: 0.4 s, orange
   EXPECT_NEAR(emission().r, 0.9905f, 1e-3f);
@@ -157,10 +157,10 @@ TEST_F(Throw, AFeverThrowIsBigGlowsAndBlowsTheZoneApart) {
   bomb.ShootFly(w.Find("Zone/Wall")->transform());
   w.Run(31);
   EXPECT_FALSE(ModelShown(bomb));
-  EXPECT_EQ(wall->m_iCurrentActual, 3) << "the zone was opened at aim time; no box is knocked out";
-  ASSERT_EQ(wall->m_boxList.size(), 3u);
+  EXPECT_EQ(wall->currentActual, 3) << "the zone was opened at aim time; no box is knocked out";
+  ASSERT_EQ(wall->boxList.size(), 3u);
   w.Run(3);
-  for (auto& box : wall->m_boxList) {
+  for (auto& box : wall->boxList) {
     auto* body = box->gameObject().GetComponent<fw::Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_FLOAT_EQ(body->mass, 0.2f);

@@ -19,13 +19,13 @@ TEST_F(Pickup, PickingUpStopsTheIdleAnimationAndTheTrigger) {
   fw::GameObject& bomb = MakeBomb();
   w.Run(20);
   auto* pick = bomb.GetComponent<PickBomb>();
-  fw::Transform& model = pick->m_objModle->transform();
+  fw::Transform& model = pick->model->transform();
   EXPECT_NE(model.localRotation(), fw::Quaternion::identity()) << "turning on the road";
-  ASSERT_TRUE(pick->m_collider);
-  EXPECT_EQ(pick->m_collider.get(), bomb.GetComponent<fw::Collider>());
+  ASSERT_TRUE(pick->collider);
+  EXPECT_EQ(pick->collider.get(), bomb.GetComponent<fw::Collider>());
   pick->PickUp();
-  EXPECT_FALSE(pick->m_collider->enabled());
-  EXPECT_FALSE(pick->m_animator->enabled());
+  EXPECT_FALSE(pick->collider->enabled());
+  EXPECT_FALSE(pick->animator->enabled());
   w.Run(5);
   EXPECT_EQ(model.localRotation(), fw::Quaternion::identity());
   EXPECT_EQ(model.GetChild(0).localPosition(), Vector3(0, -0.24f, 0));
@@ -38,8 +38,8 @@ TEST_F(Pickup, OnlyTheGroundAfterADropMakesItBurst) {
   fw::GameObject& lying = MakeBomb({0, 0.1f, 5});
   w.Run(10);
   auto* onRoad = lying.GetComponent<PickBomb>();
-  EXPECT_TRUE(onRoad->m_objModle->activeSelf()) << "touching the ground on the road does nothing";
-  EXPECT_FALSE(onRoad->m_objExplosionFx->activeSelf());
+  EXPECT_TRUE(onRoad->model->activeSelf()) << "touching the ground on the road does nothing";
+  EXPECT_FALSE(onRoad->explosionFx->activeSelf());
 
   fw::GameObject& dropped = MakeBomb({5, 2.5f, 0});
   auto* pick = dropped.GetComponent<PickBomb>();
@@ -49,12 +49,12 @@ TEST_F(Pickup, OnlyTheGroundAfterADropMakesItBurst) {
   int burstFrame = -1;
   for (int f = 0; f < 240 && burstFrame < 0; ++f) {
     w.Run(1);
-    if (pick->m_objExplosionFx->activeSelf()) burstFrame = f;
+    if (pick->explosionFx->activeSelf()) burstFrame = f;
   }
   ASSERT_GE(burstFrame, 0) << "it reached the ground";
   EXPECT_LT(dropped.transform().position().y, 0.5f) << "the crate (untagged) did not burst it";
-  EXPECT_FALSE(pick->m_objModle->activeSelf());
-  EXPECT_TRUE(pick->m_rigidbody->isKinematic);
+  EXPECT_FALSE(pick->model->activeSelf());
+  EXPECT_TRUE(pick->rigidbody->isKinematic);
 }
 
 TEST_F(Pickup, StoppingTheFeverPulseLetsItFinishItsCycleThenLeavesItBlack) {
@@ -62,7 +62,7 @@ TEST_F(Pickup, StoppingTheFeverPulseLetsItFinishItsCycleThenLeavesItBlack) {
   fw::GameObject& bomb = MakeBomb();
   auto* pick = bomb.GetComponent<PickBomb>();
   auto emission = [&] {
-    return pick->m_rdRender->material().GetColor(fw::Material::kEmissionColor);
+    return pick->meshRenderer->material().GetColor(fw::Material::kEmissionColor);
   };
   pick->FeverAnimation();
   w.Run(11);  // twelve frame steps of the pulse, the first at once: 0.2 s, red

@@ -48,7 +48,7 @@ class SeeThrough : public BombWorld {
 
 TEST_F(SeeThrough, BombsAboveTheRunnersHeadAreSeeThroughAndTheOnesBelowSolid) {
   ASSERT_EQ(stack->ShownCount(), 12);
-  const float faded = w.Find("Runner/BombsCollect")->GetComponent<StackSeeThrough>()->m_fSeeThrough;
+  const float faded = w.Find("Runner/BombsCollect")->GetComponent<StackSeeThrough>()->seeThrough;
   EXPECT_EQ(Opacity(Bomb(0)), 1.0f) << "the bottom bomb is level with the runner's back";
   EXPECT_NEAR(Opacity(Bomb(11)), faded, 1e-6f);
   float below = 1;

@@ -38,7 +38,7 @@ const Vector3 kRest2{4.36f, 2.87f, -0.83f};
 
 TEST_F(Director, WaitsTwoUnitsBehindTheRestPoseThenGlidesExactlyOntoIt) {
   // Level 1 and no stored type: type 1, 2 units back along the view direction (15 degrees down).
-  EXPECT_EQ(director().m_iCameraType, 1);
+  EXPECT_EQ(director().cameraType, 1);
   const Vector3 back =
       Vector3(0, -std::sin(15 * fw::Mathf::Deg2Rad), std::cos(15 * fw::Mathf::Deg2Rad)) * 2.0f;
   ExpectNear(camera().localPosition(), kRest1 - back);
@@ -74,11 +74,11 @@ TEST_F(Director, ATypeChangeDuringTheRunSweepsTheYawFromAFixedStart) {
 TEST_F(Director, ShakesBlockEachOtherForPointTwoSeconds) {
   auto shakesIn = [&](float gapSeconds) {
     int started = 0;
-    bool was = director().m_bIsShake;
+    bool was = director().isShaking;
     director().CameraShake();
     for (int f = 0; f < 60; ++f) {
       if (f == static_cast<int>(gapSeconds * 60)) director().CameraShake();
-      const bool now = director().m_bIsShake;
+      const bool now = director().isShaking;
       started += (now && !was) || (f == 0 && now);
       was = now;
       w.Run(1);

@@ -25,7 +25,7 @@ TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
     Prefs(w.engine()).SetInt(G::LEVEL, level);
     ASSERT_TRUE(w.Start().ok());
     EXPECT_EQ(Prefs(w.engine()).GetInt(G::CAMERA_TYPE, 0), level == 1 ? 1 : 2);
-    CharacterControl& runner = *GameScene::instance->m_character;
+    CharacterControl& runner = *GameScene::instance->character;
     fw::GameObject* endShoot = w.Find("EndShoot");
     ChestControl* chest = w.engine().FindObjectOfType<ChestControl>();
     ASSERT_TRUE(endShoot && chest);
@@ -37,9 +37,8 @@ TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
     const fw::Vector3 feet = runner.transform().position();
     const fw::Vector3 base = chest->transform().position();
     // The spout stays off until the chest opens; its place is what matters.
-    ASSERT_TRUE(chest->target && chest->target->m_objCelecbrateFx);
-    const auto spouts =
-        chest->target->m_objCelecbrateFx->GetComponentsInChildren<PipeControl>(true);
+    ASSERT_TRUE(chest->target && chest->target->celebrateFx);
+    const auto spouts = chest->target->celebrateFx->GetComponentsInChildren<PipeControl>(true);
     ASSERT_EQ(spouts.size(), 1u);
     const fw::Vector3 spout = spouts[0]->transform().position();
     const struct {

@@ -35,14 +35,14 @@ class Runner : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(w.Start().ok());
-    level = &GameScene::instance->m_character->transform().parent()->gameObject();
+    level = &GameScene::instance->character->transform().parent()->gameObject();
     // An empty road: only the runner and the ground stay.
     for (fw::Transform* c : level->transform().children()) {
       const std::string& n = c->gameObject().name;
       if (n != "Character" && n != "Road" && n != "Ground" && n != "ShellPath" && n != "PathTarget")
         c->gameObject().SetActive(false);
     }
-    character = GameScene::instance->m_character.get();
+    character = GameScene::instance->character.get();
   }
 
   void StartRun() {
@@ -52,7 +52,7 @@ class Runner : public testing::Test {
     w.Run(2);
     w.engine().input().Queue({fw::PointerEvent::Kind::MouseUp, {540, 500}, 0});
     w.Run(1);
-    ASSERT_TRUE(character->m_bIsMoveForward);
+    ASSERT_TRUE(character->isMovingForward);
   }
 
   fw::GameObject& Place(const char* templ, Vector3 at) {
@@ -65,7 +65,7 @@ class Runner : public testing::Test {
   /// stands squarely in the runner's lane at x = 0 (the walls are 1.2 wide).
   RoadWallsControl& PlaceZone(float z, int boxes) {
     fw::GameObject& zone = Place("Level/WallZone", {0.6f, 0, z});
-    for (auto* wall : zone.GetComponentsInChildren<RoadWall>()) wall->m_iMaxHealth = boxes;
+    for (auto* wall : zone.GetComponentsInChildren<RoadWall>()) wall->maxHealth = boxes;
     return *zone.GetComponent<RoadWallsControl>();
   }
 
@@ -84,21 +84,21 @@ TEST_F(Runner, APickupAddsExactlyOneBombOnce) {
   Place("Bombs/PickBomb", {0, 0, 6});
   StartRun();
   RunUntil([&] { return Z() > 9; });
-  EXPECT_EQ(character->m_iCollectBombCount, 1);
-  EXPECT_EQ(character->m_pasAniamtionStatus, PlayerAniamtionStatus::HandUpRun);
+  EXPECT_EQ(character->collectBombCount, 1);
+  EXPECT_EQ(character->animationStatus, PlayerAniamtionStatus::HandUpRun);
   ASSERT_TRUE(character->bombsCollectControl);
-  EXPECT_EQ(character->bombsCollectControl->m_iCurrentCount, 1);
+  EXPECT_EQ(character->bombsCollectControl->currentCount, 1);
   w.Run(30);
-  EXPECT_EQ(character->m_iCollectBombCount, 1) << "overlapping it for many steps adds nothing more";
+  EXPECT_EQ(character->collectBombCount, 1) << "overlapping it for many steps adds nothing more";
 }
 
 TEST_F(Runner, WithoutBombsItRunsIntoTheWallAndLosesTwoSecondsLater) {
   PlaceZone(12, 2);
   StartRun();
-  RunUntil([&] { return character->m_bIsDie; });
-  EXPECT_TRUE(character->m_bIsDie);
-  EXPECT_FALSE(character->m_bIsSlowDown) << "no bombs: no throw, no slow-down";
-  EXPECT_EQ(character->m_pasAniamtionStatus, PlayerAniamtionStatus::Die);
+  RunUntil([&] { return character->isDead; });
+  EXPECT_TRUE(character->isDead);
+  EXPECT_FALSE(character->isSlowDown) << "no bombs: no throw, no slow-down";
+  EXPECT_EQ(character->animationStatus, PlayerAniamtionStatus::Die);
   const float z = Z();
   w.Run(60);
   EXPECT_NEAR(Z(), z, 1e-4f) << "nothing moves a dead runner";
@@ -114,8 +114,8 @@ TEST_P(RunnerAtAWall, DiesInFrontOfTheBoxesNotInsideThem) {
   const float zoneZ = GetParam();
   PlaceZone(zoneZ, 2);
   StartRun();
-  RunUntil([&] { return character->m_bIsDie; });
-  ASSERT_TRUE(character->m_bIsDie);
+  RunUntil([&] { return character->isDead; });
+  ASSERT_TRUE(character->isDead);
   const float face = zoneZ - 0.6f;
   EXPECT_NEAR(Z() + 0.4f, face, 1e-3f);
   w.Run(30);
@@ -128,21 +128,21 @@ TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
   for (int i = 0; i < 3; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});
   RoadWallsControl& zone = PlaceZone(22, 2);
   StartRun();
-  RunUntil([&] { return character->m_iCollectBombCount == 3; });
+  RunUntil([&] { return character->collectBombCount == 3; });
   // The wall check finds the zone, slows the run and throws: one throw per attack clip.
-  RunUntil([&] { return character->m_iCollectBombCount < 3; });
-  EXPECT_TRUE(character->m_bIsSlowDown);
-  EXPECT_NEAR(character->m_fMoveSpeedForward, 8 * character->SlowDownRatio, 1e-5f);
+  RunUntil([&] { return character->collectBombCount < 3; });
+  EXPECT_TRUE(character->isSlowDown);
+  EXPECT_NEAR(character->moveSpeedForward, 8 * character->SlowDownRatio, 1e-5f);
   EXPECT_EQ(character->playerStatus, PlayerStatus::StopAttack);
   EXPECT_EQ(w.engine().FindObjectsOfType<FlyBomb>().size(), 1u);
   const int64_t first = w.engine().time().frameCount;
-  RunUntil([&] { return character->m_iCollectBombCount < 2; });
+  RunUntil([&] { return character->collectBombCount < 2; });
   // The clip is 0.42 s: the next release comes no sooner than a clip later.
   EXPECT_GE(w.engine().time().frameCount - first, 24);
   RunUntil([&] { return Z() > 26; });
-  EXPECT_FALSE(character->m_bIsDie) << "two bombs broke the two boxes in its lane";
-  EXPECT_EQ(character->m_iCollectBombCount, 1);
-  EXPECT_FALSE(zone.m_bIsActive);
+  EXPECT_FALSE(character->isDead) << "two bombs broke the two boxes in its lane";
+  EXPECT_EQ(character->collectBombCount, 1);
+  EXPECT_FALSE(zone.isActive);
 }
 
 // The wall check looks once a physics step, the pace at which the runner moves, so it finds a
@@ -163,11 +163,11 @@ TEST_P(RunnerAtRate, TheWallCheckFindsTheWallAtTheSamePlaceAtAnyFrameRate) {
   ASSERT_EQ(character->playerStatus, PlayerStatus::StopAttack);
   // Where it was at the request's step: the steps since then ran at the slowed speed.
   const float slowStep = 8 * character->SlowDownRatio * 0.02f;
-  EXPECT_NEAR(Z() - slowStep * std::round(character->m_fShootTimer / 0.02f), kWallSeenAt, 1e-3f);
+  EXPECT_NEAR(Z() - slowStep * std::round(character->shootTimer / 0.02f), kWallSeenAt, 1e-3f);
   // Well after the slow-down, at the base speed of 0.16 a step, the runner is where the same
   // steps put it at any rate.
   w.Run(static_cast<int>(1.5 * fps), fps);
-  EXPECT_FALSE(character->m_bIsSlowDown);
+  EXPECT_FALSE(character->isSlowDown);
   EXPECT_NEAR(Z() - 0.16f * static_cast<float>(w.engine().time().stepCount), kRunOffset, 1e-3f);
 }
 
@@ -179,19 +179,19 @@ INSTANTIATE_TEST_SUITE_P(Rates, RunnerAtRate, testing::Values(20.0, 60.0, 144.0,
 TEST_F(Runner, TheSixthBombStartsFeverAndAThrowClearsTheWholeZone) {
   for (int i = 0; i < 6; ++i) Place("Bombs/PickBomb", {0, 0, 3.0f + i});
   StartRun();
-  RunUntil([&] { return character->m_iCollectBombCount == 5; });
-  EXPECT_FALSE(character->m_bIsFeverModle) << "five bombs are not yet fever";
-  EXPECT_NEAR(character->m_fMoveSpeedForward, 8, 1e-5f);
-  RunUntil([&] { return character->m_iCollectBombCount == 6; });
-  EXPECT_TRUE(character->m_bIsFeverModle);
-  EXPECT_NEAR(character->m_fMoveSpeedForward, 12, 1e-5f);
-  EXPECT_FLOAT_EQ(character->m_fCheckDistance, 15);
+  RunUntil([&] { return character->collectBombCount == 5; });
+  EXPECT_FALSE(character->isFeverMode) << "five bombs are not yet fever";
+  EXPECT_NEAR(character->moveSpeedForward, 8, 1e-5f);
+  RunUntil([&] { return character->collectBombCount == 6; });
+  EXPECT_TRUE(character->isFeverMode);
+  EXPECT_NEAR(character->moveSpeedForward, 12, 1e-5f);
+  EXPECT_FLOAT_EQ(character->checkDistance, 15);
   PlaceZone(Z() + 25, 3);
-  RunUntil([&] { return character->m_iCollectBombCount == 5; });
-  EXPECT_TRUE(character->m_bIsFeverModle) << "fever lasts until the last bomb is thrown";
-  EXPECT_FALSE(character->m_bIsSlowDown) << "no slow-down in fever mode";
-  RunUntil([&] { return Z() > 40 || character->m_bIsDie; });
-  EXPECT_FALSE(character->m_bIsDie) << "one fever throw cleared every wall of the zone";
+  RunUntil([&] { return character->collectBombCount == 5; });
+  EXPECT_TRUE(character->isFeverMode) << "fever lasts until the last bomb is thrown";
+  EXPECT_FALSE(character->isSlowDown) << "no slow-down in fever mode";
+  RunUntil([&] { return Z() > 40 || character->isDead; });
+  EXPECT_FALSE(character->isDead) << "one fever throw cleared every wall of the zone";
 }
 
 TEST_F(Runner, TheCameraPullBackStopsGrowingAtTwentyBombs) {
@@ -244,14 +244,14 @@ TEST_F(Runner, TheFinishGlideEndsOnTheCentreLine) {
   box.size = {8, 3, 1};
   RunUntil([&] { return Z() > target.transform().position().z + 14; });
   EXPECT_EQ(character->transform().position().x, 0.0f);
-  EXPECT_TRUE(character->m_bIsMoveForward) << "the run goes on along the centre line";
+  EXPECT_TRUE(character->isMovingForward) << "the run goes on along the centre line";
 }
 
 TEST_F(Runner, AimSteeringStopsThreeUnitsAhead) {
   StartRun();
-  character->m_atkModel = AttackModel::InfiniteThrow;  // the drag now moves the aim
+  character->attackModel = AttackModel::InfiniteThrow;  // the drag now moves the aim
   character->HorizontalMove({0, -5 * 1080.0f, 0});
-  EXPECT_FLOAT_EQ(character->m_tThrowTargetPoint->localPosition().z, 3);
+  EXPECT_FLOAT_EQ(character->throwTargetPoint->localPosition().z, 3);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(ParabolaPath, PeaksAboveTheHigherEndAndPassesThroughTheTarget) {
   ParabolaPath p;
   p.InitPath({0, 1, 0}, {0, 1, 10}, 2, -9.8f);
   const float tUp = std::sqrt(4.0f / 9.8f);
-  ExpectNear(p.m_velocityStart, {0, 9.8f * tUp, 10 / (2 * tUp)});
+  ExpectNear(p.velocityStart, {0, 9.8f * tUp, 10 / (2 * tUp)});
   ExpectNear(p.GetPathPoint(20, 0.5f), {0, 1, 10});
   ExpectNear(p.GetPathPoint(10, 0.5f), {0, 3, 5});
   ExpectNear(p.GetPathPoint(0, 0.5f), {0, 1, 0});
@@ -26,7 +26,7 @@ TEST(ParabolaPath, PeaksAboveTheHigherEndAndPassesThroughTheTarget) {
 
   // Different heights: the apex is h above the higher end, and the target is still met.
   p.ResetTargetPos({0, 0, 0}, {3, 4, 8}, 1);
-  EXPECT_FLOAT_EQ(p.m_gravity, -9.8f) << "the gravity stays with the arc";
+  EXPECT_FLOAT_EQ(p.gravity, -9.8f) << "the gravity stays with the arc";
   const float horizontal = std::sqrt(9.0f + 64.0f);
   const int steps = 100;
   float top = -1;
@@ -43,7 +43,7 @@ TEST(ParabolaPath, StraightUpOrFlatAimsGiveTheStartPoint) {
   ExpectNear(p.GetPathPoint(7, 0.5f), {1, 2, 3});
   p.ResetTargetPos({0, 0, 0}, {0, 0, 10}, 0);  // no height at all: no flight time
   ExpectNear(p.GetPathPoint(3, 0.5f), {0, 0, 0});
-  EXPECT_FALSE(std::isnan(p.m_velocityStart.x));
+  EXPECT_FALSE(std::isnan(p.velocityStart.x));
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ class LevelProbe final : public fw::EngineModule {
       if (b->isActiveAndEnabled() && !b->isKinematic) ++bodies;
     mostBodies = std::max(mostBodies, bodies);
     bodyFrames += bodies;
-    if (GameScene::instance && GameScene::instance->m_character && GameManager::instance)
-      play.push_back({GameScene::instance->m_character->transform().position(),
+    if (GameScene::instance && GameScene::instance->character && GameManager::instance)
+      play.push_back({GameScene::instance->character->transform().position(),
                       static_cast<int>(GameManager::instance->gp)});
   }
 

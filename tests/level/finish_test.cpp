@@ -94,8 +94,8 @@ class Finish : public testing::Test {
 };
 
 TEST_F(Finish, GathersItsPanesAndChestAndStartsWithTheEndPlaneOff) {
-  ASSERT_EQ(target().m_glasses.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(target().m_glasses[static_cast<size_t>(i)].get(), &pane(i));
+  ASSERT_EQ(target().glasses.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(target().glasses[static_cast<size_t>(i)].get(), &pane(i));
   EXPECT_EQ(target().chest.get(), &chest());
   EXPECT_EQ(pane(1).target.get(), &target());
   EXPECT_EQ(chest().target.get(), &target());
@@ -104,21 +104,21 @@ TEST_F(Finish, GathersItsPanesAndChestAndStartsWithTheEndPlaneOff) {
   target().ActiveEndPlane();
   EXPECT_TRUE(plane->enabled());
   EXPECT_EQ(target().EndShootAim(), fw::Vector3(0, 0.5f, 40));
-  EXPECT_FALSE(chest().m_animator->enabled()) << "the opening waits for Open";
+  EXPECT_FALSE(chest().animator->enabled()) << "the opening waits for Open";
 }
 
 TEST_F(Finish, EachPaneSpeedsTheRunnerUpAndTheLastEndsAutomaticThrowing) {
   Arrive();
   ASSERT_EQ(target().character.get(), &runner());
-  const float base = runner().m_fRecordSpeed;
-  runner().m_bIsAutoShoot = true;
+  const float base = runner().recordSpeed;
+  runner().isAutoShoot = true;
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(runner().m_bIsAutoShoot) << "still throwing before pane " << i;
+    EXPECT_TRUE(runner().isAutoShoot) << "still throwing before pane " << i;
     Throw(PaneCentre(i));
-    EXPECT_EQ(target().m_iCurrentBreak, i + 1);
-    EXPECT_FLOAT_EQ(runner().m_fMoveSpeedForward, base + base * static_cast<float>(i + 1) * 0.4f);
+    EXPECT_EQ(target().currentBreak, i + 1);
+    EXPECT_FLOAT_EQ(runner().moveSpeedForward, base + base * static_cast<float>(i + 1) * 0.4f);
   }
-  EXPECT_FALSE(runner().m_bIsAutoShoot);
+  EXPECT_FALSE(runner().isAutoShoot);
 }
 
 TEST_F(Finish, APaneBreaksOnceIntoShardsAndHidesItsModel) {
@@ -131,7 +131,7 @@ TEST_F(Finish, APaneBreaksOnceIntoShardsAndHidesItsModel) {
   EXPECT_TRUE(g.transform().Find("Fx")->gameObject().activeSelf());
   Throw(PaneCentre(1));
   pane(1).Explosion();
-  EXPECT_EQ(target().m_iCurrentBreak, 1) << "a broken pane counts once";
+  EXPECT_EQ(target().currentBreak, 1) << "a broken pane counts once";
   EXPECT_FALSE(panesObject(0).transform().Find("Fx")->gameObject().activeSelf())
       << "others' effects wait";
 }
@@ -155,10 +155,10 @@ TEST_F(Finish, TheBlastThrowsTheGlassButNotOtherLayers) {
 TEST_F(Finish, TheChestIgnoresBombsUntilItIsMadeReady) {
   Arrive();
   Throw(target().EndShootAim());
-  EXPECT_EQ(chest().m_iCurrentDamage, 0);
-  EXPECT_FALSE(chest().m_bIsOpen);
+  EXPECT_EQ(chest().currentDamage, 0);
+  EXPECT_FALSE(chest().isOpen);
   world.w.Run(120);
-  EXPECT_FALSE(chest().m_bIsOpen) << "no timer either";
+  EXPECT_FALSE(chest().isOpen) << "no timer either";
 }
 
 TEST_F(Finish, TheFirstHitOpensTheChestAndTheCelebrationFollows) {
@@ -167,9 +167,9 @@ TEST_F(Finish, TheFirstHitOpensTheChestAndTheCelebrationFollows) {
   fw::Transform& bomb = world.w.Find("Bomb")->transform();
   bomb.SetPosition(target().EndShootAim());
   world.w.Run(2);
-  EXPECT_EQ(chest().m_iCurrentDamage, 1);
-  EXPECT_TRUE(chest().m_bIsOpen);
-  EXPECT_TRUE(chest().m_animator->enabled());
+  EXPECT_EQ(chest().currentDamage, 1);
+  EXPECT_TRUE(chest().isOpen);
+  EXPECT_TRUE(chest().animator->enabled());
   int effects = 0;
   for (fw::Transform* c : chest().transform().children())
     effects += c->gameObject().name == "HitFx" && c->gameObject().activeSelf();
@@ -185,16 +185,16 @@ TEST_F(Finish, AnUnhitChestOpensAfterASecondAndALateHitStartsNoSecondWin) {
   Arrive();
   target().ActiveEndShoot();
   world.w.Run(59);
-  EXPECT_FALSE(chest().m_bIsOpen);
+  EXPECT_FALSE(chest().isOpen);
   world.w.Run(2);
-  EXPECT_TRUE(chest().m_bIsOpen);
+  EXPECT_TRUE(chest().isOpen);
   world.w.Run(30);
   fw::GameObject& celebrate = world.w.Find("T")->transform().Find("Celebrate")->gameObject();
   ASSERT_TRUE(celebrate.activeSelf());
   celebrate.SetActive(false);
   const fw::Vector3 rest = chest().transform().localPosition();
   Throw(target().EndShootAim());
-  EXPECT_EQ(chest().m_iCurrentDamage, 1) << "the hit still lands";
+  EXPECT_EQ(chest().currentDamage, 1) << "the hit still lands";
   world.w.Run(30);
   EXPECT_FALSE(celebrate.activeSelf()) << "no second win";
   EXPECT_EQ(chest().transform().localPosition(), rest) << "the shake ends where it began";

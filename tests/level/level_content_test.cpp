@@ -38,9 +38,9 @@ class LevelContent : public testing::TestWithParam<int> {
     Prefs(w.engine()).SetInt(G::LEVEL, GetParam());
     const fw::Status s = w.Start();
     ASSERT_TRUE(s.ok()) << s.message();
-    ASSERT_TRUE(GameScene::instance && GameScene::instance->m_character);
+    ASSERT_TRUE(GameScene::instance && GameScene::instance->character);
   }
-  CharacterControl& runner() { return *GameScene::instance->m_character; }
+  CharacterControl& runner() { return *GameScene::instance->character; }
   fw::test::GameWorld w;
 };
 
@@ -70,13 +70,13 @@ TEST_P(LevelContent, WhatFallsOffTheRoadRestsOnTheLawn) {
     EXPECT_LT(boxes[i]->GetComponent<fw::Rigidbody>()->velocity.magnitude(), 0.5f) << "at rest";
     auto* bomb = bombs[i]->GetComponent<PickBomb>();
     EXPECT_GE(bombs[i]->transform().position().y, kLawnTop - 0.5f);
-    ASSERT_TRUE(bomb->m_objModle);
-    EXPECT_FALSE(bomb->m_objModle->activeSelf()) << "the bomb burst where it landed";
+    ASSERT_TRUE(bomb->model);
+    EXPECT_FALSE(bomb->model->activeSelf()) << "the bomb burst where it landed";
   }
 }
 
 TEST_P(LevelContent, FeverShowsWindLinesAroundTheRunner) {
-  fw::GameObject* fx = runner().m_objAddSpeedFx.get();
+  fw::GameObject* fx = runner().addSpeedFx.get();
   ASSERT_TRUE(fx) << "the runner has no speed effect";
   EXPECT_TRUE(fx->transform().IsChildOf(runner().transform())) << "it runs with the runner";
   EXPECT_FALSE(fx->activeInHierarchy());

@@ -39,7 +39,7 @@ class Wall : public testing::Test {
   RoadWall& wall() { return world.Get<RoadWall>("W"); }
   std::string label() { return world.Get<fw::Text>("Canvas/Count").text; }
   fw::Transform& boxes() { return world.w.Find("W/Boxes")->transform(); }
-  Color colour() { return wall().m_mtCurrentMaterial->color(); }
+  Color colour() { return wall().currentMaterial->color(); }
   level_test::LevelWorld world;
 };
 
@@ -51,16 +51,16 @@ TEST_F(Wall, BuildsItsBoxesInSlotsSharingOneMaterialWithItsDebris) {
     EXPECT_EQ(box.gameObject().name, "box " + std::to_string(i + 1));
     EXPECT_EQ(box.localPosition(), fw::Vector3(0, 1.2f * static_cast<float>(i), 0));
     EXPECT_EQ(box.gameObject().GetComponent<fw::MeshRenderer>()->sharedMaterial(),
-              wall().m_mtCurrentMaterial);
+              wall().currentMaterial);
   }
   fw::Transform* fx = wall().transform().Find("Fx");
   ASSERT_NE(fx, nullptr);
   EXPECT_FALSE(fx->gameObject().activeSelf())
       << "the effect is kept inactive, as a template for hits";
   EXPECT_EQ(fx->Find("Chip")->gameObject().GetComponent<fw::MeshRenderer>()->sharedMaterial(),
-            wall().m_mtCurrentMaterial);
+            wall().currentMaterial);
   EXPECT_EQ(label(), "8");
-  EXPECT_EQ(wall().m_iCurrentCount, 8);
+  EXPECT_EQ(wall().currentCount, 8);
   EXPECT_EQ(colour(), kColors[5]);
   EXPECT_EQ(wall().GetBombPoint(), &wall().transform());
   EXPECT_FALSE(wall().IsNoBlock());
@@ -77,7 +77,7 @@ TEST_F(Wall, EachHitKnocksOutTheLowestBoxCountsDownAndRecolours) {
     EXPECT_EQ(label(), std::to_string(left));
     EXPECT_EQ(colour(), kColors[expectedIndex[left]]) << left << " left";
     for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(wall().m_boxList[static_cast<size_t>(i)]->gameObject().activeSelf(), i >= hits)
+      EXPECT_EQ(wall().boxList[static_cast<size_t>(i)]->gameObject().activeSelf(), i >= hits)
           << "box " << i;
     EXPECT_EQ(wall().IsNoBlock(), hits == 8);
     world.w.Run(3);
@@ -88,7 +88,7 @@ TEST_F(Wall, EachHitKnocksOutTheLowestBoxCountsDownAndRecolours) {
     if (c->gameObject().name == "Fx" && c->gameObject().activeSelf()) {
       ++debris;
       EXPECT_EQ(c->Find("Chip")->gameObject().GetComponent<fw::MeshRenderer>()->sharedMaterial(),
-                wall().m_mtCurrentMaterial);
+                wall().currentMaterial);
     }
   EXPECT_EQ(debris, 8);
 }
@@ -96,14 +96,14 @@ TEST_F(Wall, EachHitKnocksOutTheLowestBoxCountsDownAndRecolours) {
 TEST_F(Wall, StandingBoxesSlideDownOneSlotBottomFirst) {
   Build(4);
   wall().BombReduceCube(nullptr);
-  fw::Transform& second = *wall().m_boxList[1];
-  fw::Transform& top = *wall().m_boxList[3];
+  fw::Transform& second = *wall().boxList[1];
+  fw::Transform& top = *wall().boxList[3];
   world.w.Run(1);
   EXPECT_LT(second.localPosition().y, 1.2f) << "the lowest standing box moves at once";
   EXPECT_FLOAT_EQ(top.localPosition().y, 3.6f) << "the top one waits its turn";
   world.w.Run(30);
   for (int i = 1; i < 4; ++i)
-    EXPECT_FLOAT_EQ(wall().m_boxList[static_cast<size_t>(i)]->localPosition().y,
+    EXPECT_FLOAT_EQ(wall().boxList[static_cast<size_t>(i)]->localPosition().y,
                     1.2f * static_cast<float>(i - 1));
 }
 
@@ -119,7 +119,7 @@ TEST_F(Wall, AnEmptyWallIsOpenFromTheStart) {
 TEST_F(Wall, ClaimsStopAtZeroAndThenOfferNoAimPoint) {
   Build(2);
   for (int i = 0; i < 3; ++i) wall().ReduceCount();
-  EXPECT_EQ(wall().m_iCurrentCount, 0);
+  EXPECT_EQ(wall().currentCount, 0);
   EXPECT_TRUE(wall().IsEmpty());
   EXPECT_EQ(wall().GetBombPoint(), nullptr) << "no point while both boxes still stand";
   EXPECT_FALSE(wall().IsNoBlock());
@@ -135,7 +135,7 @@ TEST_F(Wall, ClaimsLeftNeverExceedTheBoxesLeft) {
     Build(4);
     for (int i = 0; i < c.claims; ++i) wall().ReduceCount();
     for (int i = 0; i < c.hits; ++i) wall().BombReduceCube(&wall().transform());
-    EXPECT_EQ(wall().m_iCurrentCount, c.left);
+    EXPECT_EQ(wall().currentCount, c.left);
     EXPECT_EQ(label(), std::to_string(4 - c.hits));
   }
 }
@@ -151,9 +151,9 @@ TEST_F(Wall, ReduceAllOpensAtOnceAndALateBombKnocksNothingOut) {
   // A bomb thrown before the zone opened arrives now: no box is left to count off.
   wall().BombReduceCube(nullptr);
   world.w.Run(20);
-  EXPECT_EQ(wall().m_iCurrentActual, 5);
+  EXPECT_EQ(wall().currentActual, 5);
   EXPECT_EQ(label(), "5");
-  for (const auto& box : wall().m_boxList) EXPECT_TRUE(box->gameObject().activeSelf());
+  for (const auto& box : wall().boxList) EXPECT_TRUE(box->gameObject().activeSelf());
 }
 
 TEST_F(Wall, TheLaneIsOpenBelowAndClosedAbove) {
@@ -190,15 +190,15 @@ TEST_F(Wall, BlowingApartLoosensEveryBoxHiddenOrNot) {
   Build(3);
   wall().BombReduceCube(nullptr);
   wall().ActiveExplosion();
-  for (const auto& box : wall().m_boxList) {
+  for (const auto& box : wall().boxList) {
     auto* body = box->gameObject().GetComponent<fw::Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->mass, 0.2f);
     EXPECT_TRUE(box->gameObject().GetComponent<fw::BoxCollider>()->enabled());
   }
-  const float y = wall().m_boxList[2]->position().y;
+  const float y = wall().boxList[2]->position().y;
   world.w.Run(30);
-  EXPECT_LT(wall().m_boxList[2]->position().y, y) << "a loose box falls";
+  EXPECT_LT(wall().boxList[2]->position().y, y) << "a loose box falls";
 }
 
 TEST(WallData, AMissingBoxTemplateIsNamedAndLeavesAnOpenWall) {

@@ -84,9 +84,9 @@ TEST_F(Zone, IsNotOpenUntilASearchHasFoundAWallInTheStrip) {
   Build({{-0.6f, 0}, {0.6f, 0}});
   EXPECT_FALSE(zone().IsNoBlock()) << "every wall is open, but none was looked at";
   EXPECT_EQ(zone().GetBombPoint(3.0f, 0.1f), nullptr);
-  EXPECT_EQ(zone().m_iRecordLastWallIndex, -1) << "no wall in that strip";
+  EXPECT_EQ(zone().recordLastWallIndex, -1) << "no wall in that strip";
   EXPECT_EQ(zone().GetBombPoint(0.5f, 0.1f), nullptr);
-  EXPECT_EQ(zone().m_iRecordLastWallIndex, 1);
+  EXPECT_EQ(zone().recordLastWallIndex, 1);
   EXPECT_TRUE(zone().IsNoBlock());
 }
 
@@ -95,14 +95,14 @@ TEST_F(Zone, OverlappingStripsAimAtTheEarlierWallUntilItsBoxesAreClaimed) {
   for (int throwNo = 0; throwNo < 2; ++throwNo) {
     fw::Transform* p = zone().GetBombPoint(0.2f, 0.1f);
     ASSERT_EQ(p, &wall(0).transform()) << "throw " << throwNo;
-    EXPECT_EQ(zone().m_iRecordLastWallIndex, 0);
+    EXPECT_EQ(zone().recordLastWallIndex, 0);
     wall(0).ReduceCount();
   }
   EXPECT_EQ(zone().GetBombPoint(0.2f, 0.1f), &wall(1).transform());
-  EXPECT_EQ(zone().m_iRecordLastWallIndex, 1);
+  EXPECT_EQ(zone().recordLastWallIndex, 1);
   wall(1).ReduceCount();
   EXPECT_EQ(zone().GetBombPoint(0.2f, 0.1f), nullptr);
-  EXPECT_EQ(zone().m_iRecordLastWallIndex, 1) << "the last wall looked at";
+  EXPECT_EQ(zone().recordLastWallIndex, 1) << "the last wall looked at";
   EXPECT_FALSE(zone().IsNoBlock()) << "claimed is not knocked out";
 }
 
@@ -117,22 +117,22 @@ TEST_F(Zone, FeverOpensEveryWallAndLeavesTheLabels) {
   EXPECT_EQ(world.Get<fw::Text>("Canvas/W1").text, "5");
   zone().ActiveBombsExplosion();
   for (int i = 0; i < 2; ++i)
-    for (const auto& box : wall(i).m_boxList)
+    for (const auto& box : wall(i).boxList)
       EXPECT_NE(box->gameObject().GetComponent<fw::Rigidbody>(), nullptr);
 }
 
 TEST_F(Zone, TheRunnerCrashesAtAStandingWallInItsStrip) {
   Build({{-0.6f, 2}, {0.6f, 0}});
   WalkTo(-0.3f, 10);
-  EXPECT_TRUE(runner().m_bIsDie);
-  EXPECT_TRUE(zone().m_bIsActive);
+  EXPECT_TRUE(runner().isDead);
+  EXPECT_TRUE(zone().isActive);
 }
 
 TEST_F(Zone, TheRunnerPassesAnOpenWallAndTheZoneStopsBeingConsulted) {
   Build({{-0.6f, 2}, {0.6f, 0}});
   WalkTo(0.3f, 10);
-  EXPECT_FALSE(runner().m_bIsDie);
-  EXPECT_FALSE(zone().m_bIsActive);
+  EXPECT_FALSE(runner().isDead);
+  EXPECT_FALSE(zone().isActive);
 }
 
 TEST_F(Zone, TheCrashStripIsNarrowerThanTheAimStrip) {
@@ -152,15 +152,15 @@ TEST_F(Zone, TheCrashStripIsNarrowerThanTheAimStrip) {
       t.SetPosition(t.position() + fw::Vector3(0, 0, 0.1f));
       fresh.w.Run(1, 50);
     }
-    EXPECT_EQ(fresh.Get<CharacterControl>("Character").m_bIsDie, c.crashes) << "x " << c.x;
+    EXPECT_EQ(fresh.Get<CharacterControl>("Character").isDead, c.crashes) << "x " << c.x;
   }
 }
 
 TEST_F(Zone, OnlyTheObjectNamedCharacterCounts) {
   Build({{0, 2}}, "Runner");
   WalkTo(0, 12);
-  EXPECT_FALSE(runner().m_bIsDie);
-  EXPECT_EQ(wall(0).m_mtCurrentMaterial->color().a, 1.0f) << "no fade either";
+  EXPECT_FALSE(runner().isDead);
+  EXPECT_EQ(wall(0).currentMaterial->color().a, 1.0f) << "no fade either";
 }
 
 TEST_F(Zone, LeavingFadesOnlyTheWallsStillStanding) {
@@ -169,8 +169,8 @@ TEST_F(Zone, LeavingFadesOnlyTheWallsStillStanding) {
   ASSERT_TRUE(wall(1).IsNoBlock());
   WalkTo(0.3f, 12);  // through the open strip and out of the trigger
   world.w.Run(40, 50);
-  EXPECT_EQ(wall(0).m_mtCurrentMaterial->color().a, 0.3f);
-  EXPECT_EQ(wall(1).m_mtCurrentMaterial->color().a, 1.0f);
+  EXPECT_EQ(wall(0).currentMaterial->color().a, 0.3f);
+  EXPECT_EQ(wall(1).currentMaterial->color().a, 1.0f);
 }
 
 }  // namespace

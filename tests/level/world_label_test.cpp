@@ -42,7 +42,7 @@ TEST(WorldLabel, RestsOutOfRangeYetShowsInTheFramesItIsInRange) {
       w.w.Run(1);
       const float depth = -z;
       const bool inRange = depth >= label.nearDistance && depth <= label.farDistance;
-      ASSERT_EQ(label.m_bVisible, inRange) << "frame " << frame << ", depth " << depth;
+      ASSERT_EQ(label.visible, inRange) << "frame " << frame << ", depth " << depth;
       shown += inRange;
     }
     if (c.speed > 0) {

@@ -99,7 +99,7 @@ TEST_F(LevelPanel, CameraButtonsSwitchAtOnceAndIgnoreTheStoredType) {
   EXPECT_EQ(buttonColor(1), kWhite);
   Tap("GMPanel/Card/Camera2Button");
   EXPECT_EQ(prefs().GetInt(G::CAMERA_TYPE, 0), 2);
-  EXPECT_EQ(CameraManager::instance->m_iCameraType, 2);
+  EXPECT_EQ(CameraManager::instance->cameraType, 2);
   EXPECT_EQ(buttonColor(0), kWhite);
   EXPECT_EQ(buttonColor(1), kRed);
 

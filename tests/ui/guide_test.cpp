@@ -14,27 +14,27 @@ TEST_F(Guide, TheOverlayOpensTheGuideAndEachPressFlashesItOnce) {
   Start();
   Tap("Menu/HelpButton");
   ASSERT_TRUE(Shown("CompleteGuide"));
-  EXPECT_FALSE(GameManager::instance->m_bIsMaskUI) << "touches on the guide still reach the game";
-  CompleteGuide& guide = *GameManager::instance->playUI->m_completeGuide;
-  EXPECT_TRUE(guide.m_img->enabled()) << "shown where it stands until the first press";
+  EXPECT_FALSE(GameManager::instance->isMaskUI) << "touches on the guide still reach the game";
+  CompleteGuide& guide = *GameManager::instance->playUI->completeGuide;
+  EXPECT_TRUE(guide.image->enabled()) << "shown where it stands until the first press";
 
   Tap("CompleteGuide/TapArea");
-  EXPECT_TRUE(guide.m_bIsClick);
+  EXPECT_TRUE(guide.isClicked);
   const fw::Vector3 first = guide.transform().localPosition();
   w.Run(4);  // 0.1 s after the first press
   Tap("CompleteGuide/TapArea");
   EXPECT_EQ(guide.transform().localPosition(), first) << "ignored during the flash";
   w.Run(7);  // 0.2 s: the image goes out, presses count again
-  EXPECT_FALSE(guide.m_img->enabled());
-  EXPECT_FALSE(guide.m_bIsClick);
+  EXPECT_FALSE(guide.image->enabled());
+  EXPECT_FALSE(guide.isClicked);
   Tap("CompleteGuide/TapArea");
-  EXPECT_TRUE(guide.m_img->enabled());
+  EXPECT_TRUE(guide.image->enabled());
   EXPECT_NE(guide.transform().localPosition(), first);
 
   Tap("CompleteGuide/CloseButton");
   EXPECT_FALSE(Shown("CompleteGuide"));
-  EXPECT_TRUE(guide.m_bIsStop);
-  EXPECT_TRUE(GameManager::instance->m_bIsMaskUI);
+  EXPECT_TRUE(guide.isStopped);
+  EXPECT_TRUE(GameManager::instance->isMaskUI);
 }
 
 TEST_F(Guide, FlashesLieInTheDiscBelowTheParentAndTiltAtMostSixtyDegrees) {
@@ -47,7 +47,7 @@ TEST_F(Guide, FlashesLieInTheDiscBelowTheParentAndTiltAtMostSixtyDegrees) {
     w.engine().screen() = {s.width, s.width * 16 / 9};
     Start();
     GameManager::instance->playUI->ShowCompleteGuide();
-    CompleteGuide& guide = *GameManager::instance->playUI->m_completeGuide;
+    CompleteGuide& guide = *GameManager::instance->playUI->completeGuide;
     guide.Show();
     float lowest = 0, leftmost = 0, steepest = 0;
     for (int i = 0; i < 200; ++i) {

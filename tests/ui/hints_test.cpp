@@ -20,7 +20,7 @@ RunHints& HintsOf(Hints& t) {
 /// Runs frames until `hint` is up (at most `frames`); the frames it took, or -1.
 int RunUntilShown(Hints& t, int hint, int frames) {
   for (int i = 0; i < frames; ++i) {
-    if (HintsOf(t).m_iShowing == hint) return i;
+    if (HintsOf(t).showing == hint) return i;
     t.w.Run(1);
   }
   return -1;
@@ -31,7 +31,7 @@ TEST_F(Hints, EachShowsOnceAtItsMomentAndNeverAgainAfterARestart) {
   RunHints& hints = HintsOf(*this);
   Tap("HUD/Tip/TipText/StartButton");
   w.Run(40);
-  EXPECT_EQ(hints.m_iSeen, 0) << "nothing before the run";
+  EXPECT_EQ(hints.seen, 0) << "nothing before the run";
   EXPECT_FALSE(Shown("HUD/Hints/Bubble"));
   w.engine().input().QueueAction(fw::InputAction::Submit);
   w.Run(2);
@@ -50,7 +50,7 @@ TEST_F(Hints, EachShowsOnceAtItsMomentAndNeverAgainAfterARestart) {
   ASSERT_GE(RunUntilShown(*this, RunHints::kWall, 600), 0);
   EXPECT_EQ(prefs().GetInt(G::HINTS_SEEN, 0), 3);
   w.Run(200);
-  GameManager::instance->playUI->m_feverControl->UpdateProgress(1);  // six bombs carried
+  GameManager::instance->playUI->feverControl->UpdateProgress(1);  // six bombs carried
   ASSERT_GE(RunUntilShown(*this, RunHints::kFever, 300), 0);
   EXPECT_EQ(prefs().GetInt(G::HINTS_SEEN, 0), 7);
   w.Run(300);
@@ -58,12 +58,12 @@ TEST_F(Hints, EachShowsOnceAtItsMomentAndNeverAgainAfterARestart) {
 
   // The game starts again on the same store: a whole run, and no hint.
   Start();
-  EXPECT_EQ(HintsOf(*this).m_iSeen, 7);
+  EXPECT_EQ(HintsOf(*this).seen, 7);
   StartRun();
-  GameManager::instance->playUI->m_feverControl->UpdateProgress(1);
+  GameManager::instance->playUI->feverControl->UpdateProgress(1);
   for (int i = 0; i < 900; ++i) {
     w.Run(1);
-    ASSERT_EQ(HintsOf(*this).m_iShowing, -1) << "frame " << i;
+    ASSERT_EQ(HintsOf(*this).showing, -1) << "frame " << i;
     ASSERT_FALSE(Shown("HUD/Hints/Bubble"));
   }
 }
@@ -77,7 +77,7 @@ TEST_F(Hints, OneSeenBeforeStaysAwayWhileTheOthersStillShow) {
 
 TEST_F(Hints, AStoredValueOutOfRangeCountsAsTheNearestInRange) {
   Start([](fw::Preferences& p) { p.SetInt(G::HINTS_SEEN, 99); });
-  EXPECT_EQ(HintsOf(*this).m_iSeen, 7) << "the nearest value in range";
+  EXPECT_EQ(HintsOf(*this).seen, 7) << "the nearest value in range";
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ const Screen kScreens[] = {
     {"fever",
      [](Layout& t) {
        t.StartRun();
-       t.Obj("HUD").GetComponent<PlayUI>()->m_feverControl->UpdateProgress(1);
+       t.Obj("HUD").GetComponent<PlayUI>()->feverControl->UpdateProgress(1);
        t.w.Run(20);
        ASSERT_TRUE(t.Shown("HUD/FeverMeter/Title"));
      }},

@@ -21,7 +21,7 @@ using ui_test::PlayScreens;
 class Reward : public PlayScreens {
  public:
   ChestControl& chest() { return *w.engine().FindObjectOfType<ChestControl>(); }
-  CharacterControl& runner() { return *GameScene::instance->m_character; }
+  CharacterControl& runner() { return *GameScene::instance->character; }
   void OpenTheChest() { chest().Open(); }
   /// What a standing pane does when the runner stops at it: the win's pay, from the runner.
   void StopAtAPane() { GameManager::instance->PayReward(runner().transform().position()); }
@@ -107,7 +107,7 @@ TEST_F(Reward, AWinOutlivesTheResultScreenHoweverItIsLeft) {
     c.leave(*this);
     w.Run(90);
     EXPECT_EQ(GameManager::instance->curLevel, 4);
-    EXPECT_FALSE(GameManager::instance->m_bIsReplay);
+    EXPECT_FALSE(GameManager::instance->isReplay);
     EXPECT_EQ(G::dc.GetMoney(), 580) << "paid once, and not lost with the flight";
     EXPECT_EQ(Counter(), "580");
   }
@@ -123,7 +123,7 @@ TEST_F(Reward, AReplayPlaysTheLevelJustWonAndPaysNothing) {
   w.Run(2);
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(GameManager::instance->curLevel, 3) << "the level just won";
-  EXPECT_TRUE(GameManager::instance->m_bIsReplay);
+  EXPECT_TRUE(GameManager::instance->isReplay);
   EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 4) << "the stored progress is not taken back";
 
   OpenTheChest();
@@ -143,7 +143,7 @@ TEST_F(Reward, AReplayPlaysTheLevelJustWonAndPaysNothing) {
   Tap("Result/SuccessPanel/NextButton");
   w.Run(30);
   EXPECT_EQ(GameManager::instance->curLevel, 4) << "next is the way on, to the stored level";
-  EXPECT_FALSE(GameManager::instance->m_bIsReplay);
+  EXPECT_FALSE(GameManager::instance->isReplay);
   EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 4);
 }
 
