@@ -21,7 +21,7 @@ void BM_ItemStoreLoad(benchmark::State& state) {
   settings.assetsDir = FUSEWAY_ASSETS_DIR;
   fw::Engine engine(settings);
   fw::InstallStorage(engine, fw::Preferences::InMemory(&engine));
-  fuseway::Prefs(engine).SetString(fuseway::G::DATA_CENTER, saved);
+  fuseway::Prefs(engine).SetString(fuseway::G::kDataCenter, saved);
   for (auto _ : state) {
     fuseway::DataCenter dc;
     if (!dc.Load(engine).ok() || dc.items.size() != n) state.SkipWithError("load failed");

@@ -39,7 +39,7 @@ std::unique_ptr<Engine> SceneEngine(const CheckOptions& o, int storedLevel, Stat
   settings.assetsDir = o.assetsDir;
   auto engine = std::make_unique<Engine>(settings);
   auto prefs = Preferences::InMemory(engine.get());
-  if (storedLevel > 0) prefs->SetInt(fuseway::G::LEVEL, storedLevel);
+  if (storedLevel > 0) prefs->SetInt(fuseway::G::kLevel, storedLevel);
   InstallStorage(*engine, std::move(prefs));
   InstallModules(*engine, {});
   status = engine->LoadSceneNow(o.scene);
@@ -201,9 +201,9 @@ Result<std::unique_ptr<fuseway::LevelChoice>> ChooseLevel(const std::string& arg
                                                           const std::filesystem::path& assetsDir) {
   auto out = std::make_unique<fuseway::LevelChoice>();
   if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
-    if (arg.size() > 7 || std::stoi(arg) < 1 || std::stoi(arg) > fuseway::GameManager::MAX_LEVEL)
+    if (arg.size() > 7 || std::stoi(arg) < 1 || std::stoi(arg) > fuseway::GameManager::kMaxLevel)
       return Status::Error(fmt::format("--level: a level number is 1 to {}, got {}",
-                                       fuseway::GameManager::MAX_LEVEL, arg));
+                                       fuseway::GameManager::kMaxLevel, arg));
     out->level = std::stoi(arg);
     return out;
   }

@@ -42,7 +42,7 @@ void BombsCollectControl::Reflect(fw::TypeBuilder<BombsCollectControl>& t) {
       .Op("ActiveFever", &BombsCollectControl::ActiveFever)
       .Op("HideFever", &BombsCollectControl::HideFever)
       .Op("UpdateBombsScale", &BombsCollectControl::UpdateBombsScale)
-      .Op("AcitveFeverBombs", &BombsCollectControl::AcitveFeverBombs);
+      .Op("AcitveFeverBombs", &BombsCollectControl::ActiveFeverBombs);
 }
 
 void BombsCollectControl::OnFirstFrame() {
@@ -183,10 +183,10 @@ fw::Routine BombsCollectControl::UpdateBombsY(int startindex) {
 }
 
 void BombsCollectControl::ShowTarget(fw::Ref<fw::Transform> flyTarget) {
-  StartRoutine(ShowTarget_(flyTarget));
+  StartRoutine(ShowTargetRoutine(flyTarget));
 }
 
-fw::Routine BombsCollectControl::ShowTarget_(fw::Ref<fw::Transform> flyTarget) {
+fw::Routine BombsCollectControl::ShowTargetRoutine(fw::Ref<fw::Transform> flyTarget) {
   auto& tweens = fw::Tweens::Of(engine());
   int k = static_cast<int>(bombList.size()) - 1;
   while (k > 0) {
@@ -274,7 +274,7 @@ void BombsCollectControl::UpdateBombsScale(float scale) {
   StartRoutine(BombsScaleAnimation(CurrentScale(), scale));
 }
 
-void BombsCollectControl::AcitveFeverBombs(bool active) {
+void BombsCollectControl::ActiveFeverBombs(bool active) {
   for (int i = 0; i < currentCount; ++i) {
     fw::Transform* bomb = BombAt(i);
     auto* pick = bomb ? bomb->gameObject().GetComponent<PickBomb>() : nullptr;

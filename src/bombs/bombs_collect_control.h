@@ -66,7 +66,7 @@ class BombsCollectControl final : public fw::Component {
 
   /// Folds the stack into its bottom bomb, the one held at the finish.
   void ShowTarget(fw::Ref<fw::Transform> flyTarget);
-  fw::Routine ShowTarget_(fw::Ref<fw::Transform> flyTarget);
+  fw::Routine ShowTargetRoutine(fw::Ref<fw::Transform> flyTarget);
   void HideStartBomb(bool autoShow);
   /// Pops the held bomb in (from the kept copy when the stack is empty).
   void ShowStartBomb();
@@ -77,7 +77,7 @@ class BombsCollectControl final : public fw::Component {
   void HideFever();
   [[nodiscard]] float GetFeverBombsScale() const { return feverScale; }
   void UpdateBombsScale(float scale);
-  void AcitveFeverBombs(bool active);
+  void ActiveFeverBombs(bool active);
 
   /// How many bombs have a slot (and are drawn).
   [[nodiscard]] int ShownCount() const { return fw::Mathf::Min(currentCount, showCount); }

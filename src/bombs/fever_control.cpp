@@ -44,7 +44,7 @@ void FeverControl::UpdateProgress(float value) {
   if (value == 1.0f && !isFever) {
     isFever = true;
     ShowTile();
-    StartRoutine(ShowMask_());
+    StartRoutine(ShowMaskRoutine());
   }
   StartRoutine(ShowProgress(progressNormal, value));
 }
@@ -95,10 +95,10 @@ void FeverControl::ShowTile() {
 }
 
 void FeverControl::ShowMask() {
-  StartRoutine(ShowMask_());
+  StartRoutine(ShowMaskRoutine());
 }
 
-fw::Routine FeverControl::ShowMask_() {
+fw::Routine FeverControl::ShowMaskRoutine() {
   if (!feverMask) co_return;
   feverMask->alpha = 1;
   feverMask->gameObject().SetActive(true);

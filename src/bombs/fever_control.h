@@ -37,7 +37,7 @@ class FeverControl final : public fw::Component {
  private:
   fw::Routine FeverUIAlpha(float alpha, float duration);
   fw::Routine ShowProgress(fw::Ref<fw::Image> img, float progress);
-  fw::Routine ShowMask_();
+  fw::Routine ShowMaskRoutine();
 };
 
 }  // namespace fuseway

@@ -43,7 +43,7 @@ void FlyBomb::Reflect(fw::TypeBuilder<FlyBomb>& t) {
       .Op("SetFlyPath", &FlyBomb::SetFlyPath)
       .Op("ChooseNextPoint", &FlyBomb::ChooseNextPoint)
       .Op("Hide", &FlyBomb::Hide)
-      .Op("SetFeverModle", &FlyBomb::SetFeverModle)
+      .Op("SetFeverModle", &FlyBomb::SetFeverMode)
       .Op("FeverAnimation", &FlyBomb::FeverAnimation)
       .Op("Bomb", &FlyBomb::Bomb)
       .Op("Explosion", &FlyBomb::Explosion);
@@ -133,7 +133,7 @@ void FlyBomb::Hide() {
   Spent();  // the arc has ended
 }
 
-void FlyBomb::SetFeverModle(float scale) {
+void FlyBomb::SetFeverMode(float scale) {
   isFever = true;
   if (bombFx) {
     fw::Transform& fx = bombFx->transform();

@@ -54,7 +54,7 @@ class FlyBomb final : public fw::Component {
   void ChooseNextPoint();
   void Hide();
   /// Fever look: `scale` is the stack's fever scale.
-  void SetFeverModle(float scale);
+  void SetFeverMode(float scale);
   void FeverAnimation();
   /// Burst on contact: model hidden, effect shown, the arc left.
   void Bomb();

@@ -65,7 +65,7 @@ void CameraManager::OnFrame() {
 }
 
 void CameraManager::UpdateCameraType() {
-  const int type = Prefs(engine()).GetInt(G::CAMERA_TYPE, 1);
+  const int type = Prefs(engine()).GetInt(G::kCameraType, 1);
   if (type == cameraType) return;
   cameraType = type;
   const Pose rest = RestPose(type);

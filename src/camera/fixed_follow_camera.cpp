@@ -8,9 +8,9 @@ void FixedFollowCamera::Reflect(fw::TypeBuilder<FixedFollowCamera>& t) {
   t.Field("cameraTarget", &FixedFollowCamera::cameraTarget)
       .Field("lookTarget", &FixedFollowCamera::lookTarget)
       .Field("lockScreenWithRatio", &FixedFollowCamera::lockScreenWithRatio)
-      .Field("freazeX", &FixedFollowCamera::freazeX)
-      .Field("freazeY", &FixedFollowCamera::freazeY)
-      .Field("freazeZ", &FixedFollowCamera::freazeZ)
+      .Field("freazeX", &FixedFollowCamera::freezeX)
+      .Field("freazeY", &FixedFollowCamera::freezeY)
+      .Field("freazeZ", &FixedFollowCamera::freezeZ)
       .Field("smoothTimeX", &FixedFollowCamera::smoothTimeX)
       .Field("smoothTimeY", &FixedFollowCamera::smoothTimeY)
       .Field("smoothTimeZ", &FixedFollowCamera::smoothTimeZ)
@@ -76,14 +76,14 @@ void FixedFollowCamera::UpdateCameraFollow() {
   if (!isStart || !cameraTarget || !lookTarget) return;
   oldPosition = transform().position();
   const fw::Vector3 look = lookTarget->position();
-  if (!freazeX) {
+  if (!freezeX) {
     if (IsInViewX(look))
       MoveX();
     else
       oldPosition.x = oldPosition.x + (look.x - lastPos.x);
   }
-  if (!freazeY) MoveY();
-  if (freazeZ)
+  if (!freezeY) MoveY();
+  if (freezeZ)
     oldPosition.z = cameraTarget->position().z + offset.z;
   else
     MoveZ();

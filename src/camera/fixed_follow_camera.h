@@ -14,9 +14,9 @@ class FixedFollowCamera final : public fw::Component {
   fw::Ref<fw::Transform> cameraTarget;
   fw::Ref<fw::Transform> lookTarget;
   float lockScreenWithRatio = 0;
-  bool freazeX = false;
-  bool freazeY = false;
-  bool freazeZ = false;
+  bool freezeX = false;
+  bool freezeY = false;
+  bool freezeZ = false;
   float smoothTimeX = 0.3f;
   float smoothTimeY = 0.3f;
   float smoothTimeZ = 0.3f;
@@ -37,7 +37,7 @@ class FixedFollowCamera final : public fw::Component {
   /// Whether a world point lies strictly inside the central band of the main camera's view.
   bool IsInViewX(fw::Vector3 position) const;
   void FollowEnd() { isStart = false; }
-  void ChangeSmoothX() { freazeX = !freazeX; }
+  void ChangeSmoothX() { freezeX = !freezeX; }
   void TargetSmoothX() { smoothTimeX = 0.05f; }
   void MoveX();
   void MoveY();

@@ -84,7 +84,7 @@ void CharacterControl::ArrivalAutoShoot() {
   UpdateParabolaPath(true);
   attackModel = AttackModel::InfiniteThrow;
   isAutoShoot = true;
-  HideFeverModle();
+  HideFeverMode();
   if (collectBombCount == 0) {
     collectBombCount = 1;
     PlayHandUpRunAnimation();

@@ -38,7 +38,7 @@ void CharacterControl::OnCollisionEnter(const fw::Collision& collision) {
 void CharacterControl::ArrivalTarget() {
   if (bombsCollectControl && handBomb)
     bombsCollectControl->StartRoutine(
-        bombsCollectControl->ShowTarget_(fw::Ref<fw::Transform>(*handBomb)));
+        bombsCollectControl->ShowTargetRoutine(fw::Ref<fw::Transform>(*handBomb)));
   if (CameraManager::instance) CameraManager::instance->ShowCameraTarget();
   StartRoutine(ShowTarget());
 }
@@ -141,34 +141,34 @@ void CharacterControl::ShowResult() {
   if (GameManager::instance) GameManager::instance->ShowResult(!isDead);
 }
 
-void CharacterControl::Animate(PlayerAniamtionStatus status, const char* trigger) {
+void CharacterControl::Animate(PlayerAnimationStatus status, const char* trigger) {
   if (animator) animator->SetTrigger(trigger);
   animationStatus = status;
 }
 
 void CharacterControl::PlayNormalRunAnimation() {
-  if (animationStatus != PlayerAniamtionStatus::NormalRun)
-    Animate(PlayerAniamtionStatus::NormalRun, "NormalRun");
+  if (animationStatus != PlayerAnimationStatus::NormalRun)
+    Animate(PlayerAnimationStatus::NormalRun, "NormalRun");
 }
 
 void CharacterControl::PlayHandUpRunAnimation() {
-  if (animationStatus != PlayerAniamtionStatus::HandUpRun)
-    Animate(PlayerAniamtionStatus::HandUpRun, "HandUpRun");
+  if (animationStatus != PlayerAnimationStatus::HandUpRun)
+    Animate(PlayerAnimationStatus::HandUpRun, "HandUpRun");
 }
 
 void CharacterControl::PlayIdleAttackAnimation() {
   // IdleAttack is never recorded, so every accepted throw fires "Atk" and restarts the clip.
-  if (animationStatus != PlayerAniamtionStatus::IdleAttack)
-    Animate(PlayerAniamtionStatus::RunAttack, "Atk");
+  if (animationStatus != PlayerAnimationStatus::IdleAttack)
+    Animate(PlayerAnimationStatus::RunAttack, "Atk");
 }
 
 void CharacterControl::PlayIdleHandUpAnimation() {
-  if (animationStatus != PlayerAniamtionStatus::Idle)
-    Animate(PlayerAniamtionStatus::Idle, "IdleHandUp");
+  if (animationStatus != PlayerAnimationStatus::Idle)
+    Animate(PlayerAnimationStatus::Idle, "IdleHandUp");
 }
 
 void CharacterControl::PlayDieAnimation() {
-  if (animationStatus != PlayerAniamtionStatus::Die) Animate(PlayerAniamtionStatus::Die, "Death");
+  if (animationStatus != PlayerAnimationStatus::Die) Animate(PlayerAnimationStatus::Die, "Death");
 }
 
 void CharacterControl::PlayCompleteAnimation() {
@@ -176,7 +176,7 @@ void CharacterControl::PlayCompleteAnimation() {
 }
 
 void CharacterControl::PlayIdleAnimation() {
-  if (animationStatus != PlayerAniamtionStatus::Idle) Animate(PlayerAniamtionStatus::Idle, "Idle");
+  if (animationStatus != PlayerAnimationStatus::Idle) Animate(PlayerAnimationStatus::Idle, "Idle");
 }
 
 }  // namespace fuseway

@@ -93,7 +93,7 @@ void CharacterControl::InitValue() {
     progress = GameManager::instance->playUI->progress;
     fever = GameManager::instance->playUI->feverControl;
   }
-  animationStatus = PlayerAniamtionStatus::Idle;
+  animationStatus = PlayerAnimationStatus::Idle;
   attackModel = AttackModel::NormalThrow;
   recordSpeed = moveSpeedForward;
   if (pathTarget) pathTarget->gameObject().SetActive(false);

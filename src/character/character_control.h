@@ -26,7 +26,7 @@ enum class PlayerStatus { NormalMove = 0, StopAttack = 1 };
 
 enum class AttackModel { NormalThrow = 0, InfiniteThrow = 1 };
 
-enum class PlayerAniamtionStatus {
+enum class PlayerAnimationStatus {
   Idle = 0,
   NormalRun = 1,
   HandUpRun = 2,
@@ -84,7 +84,7 @@ class CharacterControl final : public fw::Component {
 
   // Contacts and animations.
   fw::Ref<fw::Animator> animator;
-  PlayerAniamtionStatus animationStatus = PlayerAniamtionStatus::Idle;
+  PlayerAnimationStatus animationStatus = PlayerAnimationStatus::Idle;
 
   // Arc aiming and the finish throws.
   fw::Ref<fw::Transform> throwTargetPoint;
@@ -119,11 +119,11 @@ class CharacterControl final : public fw::Component {
 
   // Throwing.
   /// The release, from the attack clip's event: a flying bomb leaves the hand.
-  void ShootBomb(fw::Transform* massgage);
+  void ShootBomb(fw::Transform* aim);
   void StopShootBomb(fw::Transform* point);
   void UpdateCameraPushPull(int showCount);
-  void ActiveFeverModle();
-  void HideFeverModle();
+  void ActiveFeverMode();
+  void HideFeverMode();
 
   // Contacts and the ends of a run.
   void ImpactWall();
@@ -167,7 +167,7 @@ class CharacterControl final : public fw::Component {
   fw::Routine ShowResultAfter(float seconds);
   fw::Routine DanceThenShowResult();
   void ShowResult();
-  void Animate(PlayerAniamtionStatus status, const char* trigger);
+  void Animate(PlayerAnimationStatus status, const char* trigger);
 
   void InitPath();
   fw::Vector3 GetPathTargetPosition();
@@ -181,5 +181,5 @@ class CharacterControl final : public fw::Component {
 
 FW_ENUM_NAMES(fuseway::PlayerStatus, "NormalMove", "StopAttack")
 FW_ENUM_NAMES(fuseway::AttackModel, "NormalThrow", "InfiniteThrow")
-FW_ENUM_NAMES(fuseway::PlayerAniamtionStatus, "Idle", "NormalRun", "HandUpRun", "IdleAttack",
+FW_ENUM_NAMES(fuseway::PlayerAnimationStatus, "Idle", "NormalRun", "HandUpRun", "IdleAttack",
               "RunAttack", "Die")

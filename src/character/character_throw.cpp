@@ -72,7 +72,7 @@ void CharacterControl::StopShootBomb(fw::Transform* point) {
   PlayIdleAttackAnimation();
 }
 
-void CharacterControl::ShootBomb(fw::Transform* massgage) {
+void CharacterControl::ShootBomb(fw::Transform* aim) {
   if (isDead) return;
   const fw::Result<fw::GameObject&> original = engine().resources().LoadTemplate("Items/FlyBomb");
   if (!original.ok() || !handBomb) return;
@@ -88,13 +88,13 @@ void CharacterControl::ShootBomb(fw::Transform* massgage) {
     }
     return;
   }
-  if (isFeverMode && bombsCollectControl) fly->SetFeverModle(bombsCollectControl->feverScale);
-  if (massgage) fly->ShootFly(*massgage);
+  if (isFeverMode && bombsCollectControl) fly->SetFeverMode(bombsCollectControl->feverScale);
+  if (aim) fly->ShootFly(*aim);
   collectBombCount -= 1;
   UpdateCameraPushPull(collectBombCount);
   StartRoutine(ReduceBomb());
   if (collectBombCount == 0) {
-    HideFeverModle();
+    HideFeverMode();
     PlayNormalRunAnimation();
   }
   if (fever)
@@ -125,7 +125,7 @@ fw::Routine CharacterControl::CollectBomb(fw::Ref<fw::Transform> currentBomb) {
   if (fever)
     fever->UpdateProgress(
         fw::Mathf::Min(static_cast<float>(collectBombCount) / feverMaxBombs, 1.0f));
-  if (!isFeverMode && collectBombCount == feverMaxBombs) ActiveFeverModle();
+  if (!isFeverMode && collectBombCount == feverMaxBombs) ActiveFeverMode();
   co_await fw::WaitForEndOfFrame();
 }
 
@@ -137,7 +137,7 @@ void CharacterControl::UpdateCameraPushPull(int showCount) {
         CameraManager::instance->ShowCameraMoveAnimation({0, 0, -d}));
 }
 
-void CharacterControl::ActiveFeverModle() {
+void CharacterControl::ActiveFeverMode() {
   isFeverMode = true;
   moveSpeedForward = recordSpeed * 1.5f;
   checkDistance = 15;
@@ -145,7 +145,7 @@ void CharacterControl::ActiveFeverModle() {
   if (bombsCollectControl) bombsCollectControl->ActiveFever();
 }
 
-void CharacterControl::HideFeverModle() {
+void CharacterControl::HideFeverMode() {
   isFeverMode = false;
   checkDistance = 10;
   if (addSpeedFx) addSpeedFx->SetActive(false);

@@ -207,20 +207,20 @@ bool DataCenter::UseItem(const std::string& itemKey, int amount) {
 }
 
 int DataCenter::GetMoney() const {
-  return GetItemAmount(G::MONEY);
+  return GetItemAmount(G::kMoney);
 }
 bool DataCenter::HasEnoughMoney(int amount) const {
-  return GetItemAmount(G::MONEY) >= amount;
+  return GetItemAmount(G::kMoney) >= amount;
 }
 void DataCenter::AddMoney(int amount) {
-  AddItem(G::MONEY, amount);
+  AddItem(G::kMoney, amount);
 }
 void DataCenter::UseMoney(int amount) {
-  UseItem(G::MONEY, amount);
+  UseItem(G::kMoney, amount);
 }
 
 void DataCenter::Stage(fw::Engine& engine) const {
-  Prefs(engine).SetString(G::DATA_CENTER, fw::WriteRecord(TransformDictionary(items)));
+  Prefs(engine).SetString(G::kDataCenter, fw::WriteRecord(TransformDictionary(items)));
 }
 
 void DataCenter::Save(fw::Engine& engine) const {
@@ -245,16 +245,16 @@ fw::Status DataCenter::Load(fw::Engine& engine) {
   gd.Init();
 
   auto& prefs = Prefs(engine);
-  if (const fw::PreferenceKind kind = prefs.KindOf(G::DATA_CENTER);
+  if (const fw::PreferenceKind kind = prefs.KindOf(G::kDataCenter);
       kind != fw::PreferenceKind::None && kind != fw::PreferenceKind::String) {
     // A number or bytes where the text belongs: nothing to read items from, but kept, since the
     // next save writes the text in its place.
-    fw::Log::Error("data: the saved items are not a text (" + prefs.Describe(G::DATA_CENTER) + ")");
-    KeepAside(prefs, kUnreadableKey, prefs.Describe(G::DATA_CENTER));
+    fw::Log::Error("data: the saved items are not a text (" + prefs.Describe(G::kDataCenter) + ")");
+    KeepAside(prefs, kUnreadableKey, prefs.Describe(G::kDataCenter));
     (void)prefs.Flush();
     return fw::Status::Ok();
   }
-  const std::string saved = prefs.GetString(G::DATA_CENTER, "");
+  const std::string saved = prefs.GetString(G::kDataCenter, "");
   if (saved.empty()) return fw::Status::Ok();
   TransformDictionary dict;
   const fw::Status s = fw::ReadRecord(saved, dict);

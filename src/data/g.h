@@ -13,17 +13,17 @@ namespace fuseway {
 
 class G {
  public:
-  static constexpr const char* AUDIO = "Audio";
-  static constexpr const char* HAPTICS = "Haptics";
-  static constexpr const char* MONEY = "Money";
-  static constexpr const char* LEVEL = "Level";
-  static constexpr const char* DATA_CENTER = "data_center";
-  static constexpr float FLY_COINS_DURATION = 0.5f;
-  static constexpr const char* FIRST_LOGIN_TIME = "first_login_time";
-  static constexpr const char* LOGIN_TIME = "login_time";
-  static constexpr const char* CAMERA_TYPE = "CameraType";
+  static constexpr const char* kAudio = "Audio";
+  static constexpr const char* kHaptics = "Haptics";
+  static constexpr const char* kMoney = "Money";
+  static constexpr const char* kLevel = "Level";
+  static constexpr const char* kDataCenter = "data_center";
+  static constexpr float kFlyCoinsDuration = 0.5f;
+  static constexpr const char* kFirstLoginTime = "first_login_time";
+  static constexpr const char* kLoginTime = "login_time";
+  static constexpr const char* kCameraType = "CameraType";
   /// The first-run hints the player has seen, one bit each (RunHints).
-  static constexpr const char* HINTS_SEEN = "HintsSeen";
+  static constexpr const char* kHintsSeen = "HintsSeen";
 
   /// The one item store, alive for the whole process and shared by every scene.
   static DataCenter dc;
@@ -45,14 +45,14 @@ class G {
 
 class Scenes {
  public:
-  static constexpr const char* PLAY_SCENE = "PlayScene";
-  static constexpr const char* SHOP_SCENE = "ShopScene";
+  static constexpr const char* kPlayScene = "PlayScene";
+  static constexpr const char* kShopScene = "ShopScene";
 };
 
 class Messages {
  public:
-  static constexpr const char* NO_ADS = "No ads now, try later :(";
-  static constexpr const char* NO_MONEY = "Not enough money :(";
+  static constexpr const char* kNoAds = "No ads now, try later :(";
+  static constexpr const char* kNoMoney = "Not enough money :(";
 };
 
 class Tag {

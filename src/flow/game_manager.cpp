@@ -74,7 +74,8 @@ namespace {
 /// start's own read, StoredInt, tells of a bad one and keeps it aside).
 int StoredLevel(fw::Engine& engine) {
   int64_t stored = 0;
-  return Prefs(engine).GetInt64(G::LEVEL, stored) && stored >= 1 && stored <= GameManager::MAX_LEVEL
+  return Prefs(engine).GetInt64(G::kLevel, stored) && stored >= 1 &&
+                 stored <= GameManager::kMaxLevel
              ? static_cast<int>(stored)
              : 1;
 }
@@ -85,7 +86,7 @@ void GameManager::InitGameData() {
   const LevelChoice* choice = engine().GetModule<LevelChoice>();
   const bool chosen = choice && choice->level;
   const int stored =
-      chosen ? StoredLevel(engine()) : StoredInt(engine(), G::LEVEL, 1, 1, MAX_LEVEL);
+      chosen ? StoredLevel(engine()) : StoredInt(engine(), G::kLevel, 1, 1, kMaxLevel);
   curLevel = chosen ? *choice->level : stored;
   // Levels below the stored one were won before: each pays its reward once, at its first win.
   isReplay = curLevel < stored;
@@ -142,10 +143,10 @@ void GameManager::OnLateFrame() {
 void GameManager::GameStart() {
   if (CameraManager::instance) CameraManager::instance->GameStart();
   if (playUI) playUI->HideTip();
-  StartRoutine(GameStart_());
+  StartRoutine(GameStartRoutine());
 }
 
-fw::Routine GameManager::GameStart_() {
+fw::Routine GameManager::GameStartRoutine() {
   co_await fw::WaitForSeconds(0.5f);
   gp = GamePhase::Start;
   isMaskUI = false;
@@ -190,7 +191,7 @@ void GameManager::ReloadLevel() {
 void GameManager::AddLevel() {
   // The stored level is already past this one after a kept win or a replay; the way on is then
   // the stored level itself. The last level the game plays is played again.
-  const int next = std::min(curLevel + 1, MAX_LEVEL);
+  const int next = std::min(curLevel + 1, kMaxLevel);
   if (StoredLevel(engine()) < next)
     StoreLevel(engine(), next);
   else
@@ -202,7 +203,7 @@ void GameManager::KeepWin() {
   // The money and the level in one commit: a store that holds one holds the other.
   G::dc.AddMoney(reward);
   G::dc.Stage(engine());
-  StoreLevel(engine(), std::min(curLevel + 1, MAX_LEVEL));
+  StoreLevel(engine(), std::min(curLevel + 1, kMaxLevel));
   (void)Prefs(engine()).Flush();  // a failed flush is logged by the store and retried at the next
 }
 
@@ -219,7 +220,7 @@ void GameManager::ShowSettings() {
 
 void GameManager::GoToShopScene() {
   PlayTapSound();
-  engine().LoadScene(Scenes::SHOP_SCENE);
+  engine().LoadScene(Scenes::kShopScene);
 }
 
 void GameManager::ShowResult(bool isSuccess) {
@@ -229,7 +230,7 @@ void GameManager::ShowResult(bool isSuccess) {
 
 void GameManager::FlyCoins(int amount, int count, fw::Vector3 startPos) {
   Haptics::Feedback(engine(), 0.5f);
-  StartRoutine(FLyCoins_(amount, count, startPos));
+  StartRoutine(FlyCoinsRoutine(amount, count, startPos));
 }
 
 void GameManager::PayReward(fw::Vector3 worldFrom) {
@@ -246,12 +247,12 @@ void GameManager::PayReward(fw::Vector3 worldFrom) {
     from = {screen.x, screen.y, 0};
   }
   Haptics::Feedback(engine(), 0.5f);
-  StartRoutine(FLyCoins_(reward, std::clamp(reward / 10, 1, 20), from, true));
+  StartRoutine(FlyCoinsRoutine(reward, std::clamp(reward / 10, 1, 20), from, true));
 }
 
-fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos, bool kept) {
+fw::Routine GameManager::FlyCoinsRoutine(int amount, int count, fw::Vector3 startPos, bool kept) {
   float timer = 0;
-  const float duration = G::FLY_COINS_DURATION;
+  const float duration = G::kFlyCoinsDuration;
   const fw::Vector3 target = playUI ? playUI->CollectMoneyPosition() : fw::Vector3::zero();
   std::vector<fw::Ref<FlyCoin>> coins;
   fw::GameObject* canvas = engine().Find("Canvas");
@@ -288,7 +289,7 @@ fw::Routine GameManager::FLyCoins_(int amount, int count, fw::Vector3 startPos, 
 void GameScene::Reflect(fw::TypeBuilder<GameScene>& t) {
   t.Field("levels", &GameScene::levels)
       .Field("m_character", &GameScene::character)
-      .Op("CharaterStartMove", &GameScene::CharaterStartMove);
+      .Op("CharaterStartMove", &GameScene::CharacterStartMove);
 }
 
 void GameScene::OnCreate() {
@@ -297,7 +298,7 @@ void GameScene::OnCreate() {
 
 void StoreLevel(fw::Engine& engine, int level) {
   SetChosenLevel(engine, std::nullopt);
-  Prefs(engine).SetInt(G::LEVEL, level);
+  Prefs(engine).SetInt(G::kLevel, level);
 }
 
 void SetChosenLevel(fw::Engine& engine, std::optional<int> level) {
@@ -319,7 +320,7 @@ void GameScene::GameInit(int currentLevel) {
     const int index = ((c % n) + n) % n;
     if (fw::GameObject* root = levels[static_cast<size_t>(index)].get()) root->SetActive(true);
   }
-  Prefs(engine()).SetInt(G::CAMERA_TYPE, ((c / 3) % 2) + 1);
+  Prefs(engine()).SetInt(G::kCameraType, ((c / 3) % 2) + 1);
   if (CameraManager::instance) CameraManager::instance->UpdateCameraType();
   character = gameObject().GetComponentInChildren<CharacterControl>();
   if (!character) ReportNoRunner(currentLevel);
@@ -350,7 +351,7 @@ void GameScene::ReportNoRunner(int currentLevel) {
                                        engine().activeScene(), gameObject().path(), why));
 }
 
-void GameScene::CharaterStartMove() {
+void GameScene::CharacterStartMove() {
   if (character) character->StartMove();
 }
 

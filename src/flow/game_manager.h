@@ -21,7 +21,7 @@ class GameManager final : public fw::Component {
  public:
   static fw::Ref<GameManager> instance;
   /// The highest level number the game plays; a saved one above it is clamped.
-  static constexpr int MAX_LEVEL = 1000000;
+  static constexpr int kMaxLevel = 1000000;
 
   fw::Ref<SettingsUI> settingsUI;
   fw::Ref<PlayUI> playUI;
@@ -77,9 +77,9 @@ class GameManager final : public fw::Component {
   void ControlStationary(fw::Vector2) {}
   void ControlEnd(fw::Vector2) {}
   void SteerByAxis();
-  fw::Routine GameStart_();
+  fw::Routine GameStartRoutine();
   /// `kept`: the amount is in the store already (a win's reward); the arrival only shows it.
-  fw::Routine FLyCoins_(int amount, int count, fw::Vector3 startPos, bool kept = false);
+  fw::Routine FlyCoinsRoutine(int amount, int count, fw::Vector3 startPos, bool kept = false);
 };
 
 class CharacterControl;
@@ -97,7 +97,7 @@ class GameScene final : public fw::Component {
 
   void OnCreate() override;
   void GameInit(int currentLevel);
-  void CharaterStartMove();
+  void CharacterStartMove();
   void TouchMove(fw::Vector3 offset);
 
  private:

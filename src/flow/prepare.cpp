@@ -37,20 +37,20 @@ int64_t LoginStamp(std::time_t utcSeconds, int64_t subSecondTicks) {
 void Prepare::OnFirstFrame() {
   FirstLoginMark();
   LoginMark();
-  engine().LoadScene(Scenes::PLAY_SCENE);
+  engine().LoadScene(Scenes::kPlayScene);
 }
 
 void Prepare::FirstLoginMark() {
   auto& prefs = Prefs(engine());
-  if (prefs.HasKey(G::FIRST_LOGIN_TIME)) return;
+  if (prefs.HasKey(G::kFirstLoginTime)) return;
   std::string shown;
-  prefs.SetString(G::FIRST_LOGIN_TIME, StampNow(engine(), shown));
+  prefs.SetString(G::kFirstLoginTime, StampNow(engine(), shown));
   fw::Log::Info("Saving first login time:" + shown);
 }
 
 void Prepare::LoginMark() {
   std::string shown;
-  Prefs(engine()).SetString(G::LOGIN_TIME, StampNow(engine(), shown));
+  Prefs(engine()).SetString(G::kLoginTime, StampNow(engine(), shown));
   fw::Log::Info("Saving login time:" + shown);
 }
 

@@ -32,11 +32,11 @@ void RoadWall::Reflect(fw::TypeBuilder<RoadWall>& t) {
       .Field("m_boxList", &RoadWall::boxList)
       .Field("m_boxPositionList", &RoadWall::boxPositionList)
       .Op("Clear", &RoadWall::Clear)
-      .Op("SpawnerBoxs", &RoadWall::SpawnerBoxs)
+      .Op("SpawnerBoxs", &RoadWall::SpawnBoxes)
       .Op("UpdateMaterialColor", &RoadWall::UpdateMaterialColor)
       .Op("ReduceCount", &RoadWall::ReduceCount)
       .Op("ReduceAll", &RoadWall::ReduceAll)
-      .Op("SetWallAphla", &RoadWall::SetWallAphla)
+      .Op("SetWallAphla", &RoadWall::SetWallAlpha)
       .Op("ActiveExplosion", &RoadWall::ActiveExplosion);
 }
 
@@ -57,7 +57,7 @@ void RoadWall::OnFirstFrame() {
   maxCubeCount = std::clamp(maxHealth, 0, kMaxBoxes);
   if (fw::GameObject* effect = fx.get()) effect->SetActive(false);
   Clear();
-  SpawnerBoxs();
+  SpawnBoxes();
   currentCount = maxCubeCount;
   if (fw::GameObject* effect = fx.get()) ShareMaterial(*effect);
   UpdateMaterialColor();
@@ -76,7 +76,7 @@ void RoadWall::Clear() {
   for (fw::Transform* child : parent->children()) engine().DestroyAtFrameEnd(child->gameObject());
 }
 
-void RoadWall::SpawnerBoxs() {
+void RoadWall::SpawnBoxes() {
   if (fw::Text* label = showText.get()) label->text = std::to_string(maxHealth);
   fw::Transform* parent = boxesParent.get();
   fw::GameObject* box = boxTemplate.get();
@@ -152,11 +152,11 @@ void RoadWall::ReduceAll() {
   currentActual = maxCubeCount;
 }
 
-void RoadWall::SetWallAphla(float value) {
-  if (maxCubeCount != currentActual) StartRoutine(WallAphlaAnimation(value));
+void RoadWall::SetWallAlpha(float value) {
+  if (maxCubeCount != currentActual) StartRoutine(WallAlphaAnimation(value));
 }
 
-fw::Routine RoadWall::WallAphlaAnimation(float targetValue) {
+fw::Routine RoadWall::WallAlphaAnimation(float targetValue) {
   const float duration = 0.5f;
   float timer = 0;
   if (!currentMaterial) co_return;

@@ -56,7 +56,7 @@ class RoadWall final : public fw::Component {
   void OnFirstFrame() override;
 
   void Clear();
-  void SpawnerBoxs();
+  void SpawnBoxes();
   void UpdateMaterialColor();
   /// The aim point while a box is left to claim, else nullptr.
   fw::Transform* GetBombPoint();
@@ -69,10 +69,10 @@ class RoadWall final : public fw::Component {
   /// (wallX - half, wallX + half] with half = checkAreaX / 2 + offsetArea.
   bool IsInAreaX(float xvalue, float offsetArea) const;
   void ReduceAll();
-  void SetWallAphla(float value);
+  void SetWallAlpha(float value);
   void ActiveExplosion();
 
-  fw::Routine WallAphlaAnimation(float targetValue);
+  fw::Routine WallAlphaAnimation(float targetValue);
   fw::Routine UpdateBoxPosition();
 
  private:

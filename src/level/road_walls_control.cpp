@@ -16,7 +16,7 @@ void RoadWallsControl::Reflect(fw::TypeBuilder<RoadWallsControl>& t) {
       .Field("m_iRecordLastWallIndex", &RoadWallsControl::recordLastWallIndex)
       .Op("DestroyAllWall", &RoadWallsControl::DestroyAllWall)
       .Op("ActiveBombsExplosion", &RoadWallsControl::ActiveBombsExplosion)
-      .Op("DownWallAphla", &RoadWallsControl::DownWallAphla);
+      .Op("DownWallAphla", &RoadWallsControl::DownWallAlpha);
 }
 
 fw::Transform* RoadWallsControl::GetBombPoint(float xValue, float offsetArea) {
@@ -46,9 +46,9 @@ void RoadWallsControl::ActiveBombsExplosion() {
     if (RoadWall* w = wall.get()) w->ActiveExplosion();
 }
 
-void RoadWallsControl::DownWallAphla() {
+void RoadWallsControl::DownWallAlpha() {
   for (const auto& wall : roadWalls)
-    if (RoadWall* w = wall.get()) w->SetWallAphla(0.3f);
+    if (RoadWall* w = wall.get()) w->SetWallAlpha(0.3f);
 }
 
 void RoadWallsControl::OnTriggerEnter(fw::Collider& other) {
@@ -71,7 +71,7 @@ void RoadWallsControl::OnTriggerEnter(fw::Collider& other) {
 }
 
 void RoadWallsControl::OnTriggerExit(fw::Collider& other) {
-  if (other.gameObject().name == kCharacterName) DownWallAphla();
+  if (other.gameObject().name == kCharacterName) DownWallAlpha();
 }
 
 }  // namespace fuseway

@@ -32,7 +32,7 @@ class RoadWallsControl final : public fw::Component {
   bool IsNoBlock() const;
   void DestroyAllWall();
   void ActiveBombsExplosion();
-  void DownWallAphla();
+  void DownWallAlpha();
 
   void OnTriggerEnter(fw::Collider& other) override;
   void OnTriggerExit(fw::Collider& other) override;

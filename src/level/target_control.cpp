@@ -20,7 +20,7 @@ void TargetControl::Reflect(fw::TypeBuilder<TargetControl>& t) {
       .Op("ActiveEndPlane", &TargetControl::ActiveEndPlane)
       .Op("ActiveEndShoot", &TargetControl::ActiveEndShoot)
       .Op("EndShootWin", &TargetControl::EndShootWin)
-      .Op("ShowCelecbrateFx", &TargetControl::ShowCelecbrateFx);
+      .Op("ShowCelecbrateFx", &TargetControl::ShowCelebrateFx);
 }
 
 void TargetControl::OnFirstFrame() {
@@ -62,7 +62,7 @@ void TargetControl::EndShootWin() {
   if (CharacterControl* c = character.get()) c->ShowWin();
 }
 
-void TargetControl::ShowCelecbrateFx() {
+void TargetControl::ShowCelebrateFx() {
   if (fw::GameObject* fx = celebrateFx.get()) fx->SetActive(true);
 }
 

@@ -48,7 +48,7 @@ class TargetControl final : public fw::Component {
   fw::Vector3 EndShootAim() const;
   void ActiveEndShoot();
   void EndShootWin();
-  void ShowCelecbrateFx();
+  void ShowCelebrateFx();
 };
 
 }  // namespace fuseway

@@ -42,17 +42,17 @@ void AudioManager::TakeSources() {
 }
 
 bool AudioManager::SoundOn() const {
-  return Prefs(engine()).GetInt(G::AUDIO, 1) != 0;
+  return Prefs(engine()).GetInt(G::kAudio, 1) != 0;
 }
 
-void AudioManager::PlaySfx(const std::string& clip, float delay, float volumn) {
+void AudioManager::PlaySfx(const std::string& clip, float delay, float volume) {
   if (!SoundOn()) return;
   // A request from another component's first frame may come before this one's.
   if (!srcSfx) TakeSources();
   fw::AudioSource* sfx = srcSfx.get();
   if (!sfx) return;
   sfx->clip = clip;
-  sfx->volume = volumn;
+  sfx->volume = volume;
   if (delay > 0)
     sfx->PlayDelayed(delay);
   else

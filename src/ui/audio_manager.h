@@ -32,7 +32,7 @@ class AudioManager final : public fw::Component {
   void OnFirstFrame() override;
 
   /// After `delay` seconds (replacing what the effects source plays), or at once over it.
-  void PlaySfx(const std::string& clip, float delay, float volumn);
+  void PlaySfx(const std::string& clip, float delay, float volume);
   void PlayBgm();
   void PauseBgm();
   void Tap() { PlaySfx(tap, 0, 1); }

@@ -16,10 +16,10 @@ void CompleteGuide::Show() {
 void CompleteGuide::ClickShow() {
   if (isClicked) return;
   isClicked = true;
-  StartRoutine(ShowAnimaton());
+  StartRoutine(ShowAnimation());
 }
 
-fw::Routine CompleteGuide::ShowAnimaton() {
+fw::Routine CompleteGuide::ShowAnimation() {
   const int sixth = engine().screen().width / 6;  // the hand's reach, in whole pixels
   const float w = static_cast<float>(sixth);
   const float angle = engine().random().Range(-60.0f, 60.0f);

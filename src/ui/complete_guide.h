@@ -33,7 +33,7 @@ class CompleteGuide final : public fw::Component {
   void Hide() { isStopped = true; }
 
  private:
-  fw::Routine ShowAnimaton();
+  fw::Routine ShowAnimation();
 };
 
 }  // namespace fuseway

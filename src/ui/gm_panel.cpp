@@ -20,10 +20,10 @@ void GMPanel::OnEnable() {
   currentLevel = std::min(currentLevel, MaxLevel);
   SetSlider();
   UpdateCaption();
-  UpdateBtns(Prefs(engine()).GetInt(G::CAMERA_TYPE, 1));
+  UpdateBtns(Prefs(engine()).GetInt(G::kCameraType, 1));
 }
 
-void GMPanel::SlierUpdate() {
+void GMPanel::SliderUpdate() {
   const float value = currentSlider ? currentSlider->value : 0.0f;
   // nearbyint rounds exact halves to the even neighbour.
   currentLevel =
@@ -43,7 +43,7 @@ void GMPanel::ReduceLevelBtn() {
   UpdateCaption();
 }
 
-void GMPanel::StipLevelBtnOnClick() {
+void GMPanel::SkipLevelBtnOnClick() {
   StoreLevel(engine(), currentLevel);
   if (GameManager::instance)
     GameManager::instance->ReloadLevel();
@@ -52,8 +52,8 @@ void GMPanel::StipLevelBtnOnClick() {
 }
 
 void GMPanel::ChangeCamera(int tag) {
-  if (tag == Prefs(engine()).GetInt(G::CAMERA_TYPE, 1)) return;
-  Prefs(engine()).SetInt(G::CAMERA_TYPE, tag);
+  if (tag == Prefs(engine()).GetInt(G::kCameraType, 1)) return;
+  Prefs(engine()).SetInt(G::kCameraType, tag);
   if (CameraManager::instance) CameraManager::instance->UpdateCameraType();
   UpdateBtns(tag);
 }
@@ -68,14 +68,14 @@ void GMPanel::UpdateBtns(int tag) {
 }
 
 void GMPanel::SetSlider() {
-  // Through SetValue, so the slider's own change notice fires as it does for a drag; SlierUpdate
+  // Through SetValue, so the slider's own change notice fires as it does for a drag; SliderUpdate
   // then recomputes the same level.
   if (currentSlider)
     currentSlider->SetValue(static_cast<float>(currentLevel) / static_cast<float>(MaxLevel));
 }
 
 void GMPanel::UpdateCaption() {
-  if (stipLevelText) stipLevelText->text = "前往Level " + std::to_string(currentLevel);
+  if (skipLevelText) skipLevelText->text = "前往Level " + std::to_string(currentLevel);
 }
 
 }  // namespace fuseway

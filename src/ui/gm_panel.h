@@ -14,7 +14,7 @@ namespace fuseway {
 class GMPanel final : public fw::Component {
   FW_COMPONENT(GMPanel)
  public:
-  fw::Ref<fw::Text> stipLevelText;
+  fw::Ref<fw::Text> skipLevelText;
   fw::Ref<fw::Slider> currentSlider;
   /// Index 0: the button of camera type 1; index 1: the other type's.
   std::vector<fw::Ref<fw::Image>> cameraChangeBtnsImg;
@@ -22,17 +22,17 @@ class GMPanel final : public fw::Component {
   int currentLevel = 1;
 
   static void Reflect(fw::TypeBuilder<GMPanel>& t) {
-    t.Field("stipLevelText", &GMPanel::stipLevelText)
+    t.Field("stipLevelText", &GMPanel::skipLevelText)
         .Field("currentSlider", &GMPanel::currentSlider)
         .Field("cameraChangeBtnsImg", &GMPanel::cameraChangeBtnsImg)
         .Field("MaxLevel", &GMPanel::MaxLevel)
         .Field("currentLevel", &GMPanel::currentLevel)
         .Op("ShowPanel", &GMPanel::ShowPanel)
         .Op("HidePanel", &GMPanel::HidePanel)
-        .Op("SlierUpdate", &GMPanel::SlierUpdate)
+        .Op("SlierUpdate", &GMPanel::SliderUpdate)
         .Op("AddLevelBtn", &GMPanel::AddLevelBtn)
         .Op("ReduceLevelBtn", &GMPanel::ReduceLevelBtn)
-        .Op("StipLevelBtnOnClick", &GMPanel::StipLevelBtnOnClick)
+        .Op("StipLevelBtnOnClick", &GMPanel::SkipLevelBtnOnClick)
         .Op("ChangeCamera", &GMPanel::ChangeCamera)
         .Op("UpdateBtns", &GMPanel::UpdateBtns);
   }
@@ -41,10 +41,10 @@ class GMPanel final : public fw::Component {
 
   void ShowPanel() { gameObject().SetActive(true); }
   void HidePanel() { gameObject().SetActive(false); }
-  void SlierUpdate();
+  void SliderUpdate();
   void AddLevelBtn();
   void ReduceLevelBtn();
-  void StipLevelBtnOnClick();
+  void SkipLevelBtnOnClick();
   void ChangeCamera(int tag);
   void UpdateBtns(int tag);
 

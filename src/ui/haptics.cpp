@@ -26,7 +26,7 @@ void Haptics::Feedback(fw::Engine& engine, float intensity) {
 }
 
 void Haptics::Feedback(fw::Engine& engine, HapticIntensity hapticIntensity) {
-  if (Prefs(engine).GetInt(G::HAPTICS, 1) == 0) return;
+  if (Prefs(engine).GetInt(G::kHaptics, 1) == 0) return;
   SetVibratorAndroid(engine, static_cast<int>(hapticIntensity));
 }
 

@@ -41,7 +41,7 @@ void ResultUI::NextBtnOnClick() {
   Invoke("NextLevel_", 0.3f);
 }
 
-void ResultUI::NextLevel_() {
+void ResultUI::GoToNextLevel() {
   if (GameManager::instance) GameManager::instance->NextLevel();
 }
 

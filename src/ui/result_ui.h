@@ -37,7 +37,7 @@ class ResultUI final : public fw::Component {
         .Op("FailShow", &ResultUI::FailShow)
         .Op("RetryBtnOnClick", &ResultUI::RetryBtnOnClick)
         .Op("NextBtnOnClick", &ResultUI::NextBtnOnClick)
-        .Op("NextLevel_", &ResultUI::NextLevel_);
+        .Op("NextLevel_", &ResultUI::GoToNextLevel);
   }
 
   void OnFirstFrame() override { isBtnClick = false; }
@@ -47,7 +47,7 @@ class ResultUI final : public fw::Component {
   void FailShow();
   void RetryBtnOnClick();
   void NextBtnOnClick();
-  void NextLevel_();
+  void GoToNextLevel();
 };
 
 }  // namespace fuseway

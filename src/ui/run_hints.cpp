@@ -30,7 +30,7 @@ void RunHints::Reflect(fw::TypeBuilder<RunHints>& t) {
 }
 
 void RunHints::OnFirstFrame() {
-  seen = StoredInt(engine(), G::HINTS_SEEN, 0, 0, (1 << kHints) - 1);
+  seen = StoredInt(engine(), G::kHintsSeen, 0, 0, (1 << kHints) - 1);
   if (fw::GameObject* b = bubble.get()) b->SetActive(false);
 }
 
@@ -63,7 +63,7 @@ void RunHints::Begin(Hint h) {
   shown = 0;
   seen |= 1 << h;
   // Stored as it shows: a run that ends (or a game that is closed) right after it still counts it.
-  Prefs(engine()).SetInt(G::HINTS_SEEN, seen);
+  Prefs(engine()).SetInt(G::kHintsSeen, seen);
   if (fw::Text* l = label.get())
     l->text = h == kBomb ? bombText : h == kWall ? wallText : feverText;
   if (fw::GameObject* b = bubble.get()) b->SetActive(true);

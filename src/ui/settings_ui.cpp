@@ -7,20 +7,20 @@ namespace fuseway {
 
 void SettingsUI::OnFirstFrame() {
   fw::Preferences& prefs = Prefs(engine());
-  audioOn = prefs.GetInt(G::AUDIO, 1) == 1;
+  audioOn = prefs.GetInt(G::kAudio, 1) == 1;
   if (!audioOn && audioSwitch) audioSwitch->Toggle();
-  hapticsOn = prefs.GetInt(G::HAPTICS, 1) == 1;
+  hapticsOn = prefs.GetInt(G::kHaptics, 1) == 1;
   if (!hapticsOn && hapticsSwitch) hapticsSwitch->Toggle();
 }
 
 void SettingsUI::ToggleAudio() {
   audioOn = !audioOn;
-  Prefs(engine()).SetInt(G::AUDIO, audioOn ? 1 : 0);
+  Prefs(engine()).SetInt(G::kAudio, audioOn ? 1 : 0);
 }
 
 void SettingsUI::ToggleHaptics() {
   hapticsOn = !hapticsOn;
-  Prefs(engine()).SetInt(G::HAPTICS, hapticsOn ? 1 : 0);
+  Prefs(engine()).SetInt(G::kHaptics, hapticsOn ? 1 : 0);
 }
 
 }  // namespace fuseway

@@ -117,7 +117,7 @@ void ShopUI::Choose(looks::Kind kind, int index) {
 
 void ShopUI::BackToPlayScene() {
   PlayTapSound();
-  engine().LoadScene(Scenes::PLAY_SCENE);
+  engine().LoadScene(Scenes::kPlayScene);
 }
 
 }  // namespace fuseway

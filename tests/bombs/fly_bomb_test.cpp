@@ -140,7 +140,7 @@ TEST_F(Throw, AFeverThrowIsBigGlowsAndBlowsTheZoneApart) {
   w.Run(1);
   FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
   const Vector3 fxScale = bomb.bombFx->transform().localScale();
-  bomb.SetFeverModle(2.2f);
+  bomb.SetFeverMode(2.2f);
   EXPECT_EQ(bomb.transform().localScale(), Vector3(2.2f, 2.2f, 2.2f));
   ExpectNear(bomb.bombFx->transform().localScale(), fxScale * 2.0f);
   auto emission = [&] {
@@ -175,7 +175,7 @@ TEST_F(Throw, AFeverBlastOpensAZoneThatWasAimedAtBeforeFeverBegan) {
   w.Run(1);
   wall->ReduceCount();
   FlyBomb& bomb = Spawn({0, 0.5f, -0.5f});
-  bomb.SetFeverModle(2.2f);
+  bomb.SetFeverMode(2.2f);
   bomb.ShootFly(w.Find("Zone/Wall")->transform());
   w.Run(40);
   EXPECT_TRUE(wall->IsNoBlock());

@@ -53,7 +53,7 @@ TEST_F(Director, WaitsTwoUnitsBehindTheRestPoseThenGlidesExactlyOntoIt) {
 TEST_F(Director, ATypeChangeDuringTheRunSweepsTheYawFromAFixedStart) {
   GameManager::instance->GameStart();
   w.Run(40);
-  Prefs(w.engine()).SetInt(G::CAMERA_TYPE, 2);
+  Prefs(w.engine()).SetInt(G::kCameraType, 2);
   director().UpdateCameraType();
   w.Run(1);
   // The first step's yaw is already on its way from -11.644 towards -14.
@@ -172,16 +172,16 @@ TEST_F(Rig, SmoothingNeverPassesTheTarget) {
     prev = y;
   }
   EXPECT_NEAR(prev, 10.0f, 1e-3f);
-  // Frozen axes hold; freazeZ tracks exactly.
-  rig->freazeY = true;
-  rig->freazeZ = true;
+  // Frozen axes hold; freezeZ tracks exactly.
+  rig->freezeY = true;
+  rig->freezeZ = true;
   follow.SetPosition({0, 20, 7});
   rig->UpdateCameraFollow();
   EXPECT_NEAR(rig->transform().position().y, prev, 1e-6f);
   EXPECT_NEAR(rig->transform().position().z, 7, 1e-6f);
   rig->ChangeSmoothX();
   rig->ChangeSmoothX();
-  EXPECT_FALSE(rig->freazeX);
+  EXPECT_FALSE(rig->freezeX);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST(EndView, ShowsTheRunnerTheChestAndItsCoinsInBothCameraTypes) {
   for (const int level : {1, 4}) {  // camera types 1 and 2
     SCOPED_TRACE(level);
     fw::test::GameWorld w;
-    Prefs(w.engine()).SetInt(G::LEVEL, level);
+    Prefs(w.engine()).SetInt(G::kLevel, level);
     ASSERT_TRUE(w.Start().ok());
-    EXPECT_EQ(Prefs(w.engine()).GetInt(G::CAMERA_TYPE, 0), level == 1 ? 1 : 2);
+    EXPECT_EQ(Prefs(w.engine()).GetInt(G::kCameraType, 0), level == 1 ? 1 : 2);
     CharacterControl& runner = *GameScene::instance->character;
     fw::GameObject* endShoot = w.Find("EndShoot");
     ChestControl* chest = w.engine().FindObjectOfType<ChestControl>();

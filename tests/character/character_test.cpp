@@ -85,7 +85,7 @@ TEST_F(Runner, APickupAddsExactlyOneBombOnce) {
   StartRun();
   RunUntil([&] { return Z() > 9; });
   EXPECT_EQ(character->collectBombCount, 1);
-  EXPECT_EQ(character->animationStatus, PlayerAniamtionStatus::HandUpRun);
+  EXPECT_EQ(character->animationStatus, PlayerAnimationStatus::HandUpRun);
   ASSERT_TRUE(character->bombsCollectControl);
   EXPECT_EQ(character->bombsCollectControl->currentCount, 1);
   w.Run(30);
@@ -98,7 +98,7 @@ TEST_F(Runner, WithoutBombsItRunsIntoTheWallAndLosesTwoSecondsLater) {
   RunUntil([&] { return character->isDead; });
   EXPECT_TRUE(character->isDead);
   EXPECT_FALSE(character->isSlowDown) << "no bombs: no throw, no slow-down";
-  EXPECT_EQ(character->animationStatus, PlayerAniamtionStatus::Die);
+  EXPECT_EQ(character->animationStatus, PlayerAnimationStatus::Die);
   const float z = Z();
   w.Run(60);
   EXPECT_NEAR(Z(), z, 1e-4f) << "nothing moves a dead runner";

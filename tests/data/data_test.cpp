@@ -34,13 +34,13 @@ class Store : public testing::Test {
 TEST_F(Store, SavesExactlyTheKeysAndValuesText) {
   DataCenter& dc = G::dc;
   EXPECT_EQ(dc.GetMoney(), 0);
-  EXPECT_FALSE(prefs().HasKey(G::DATA_CENTER)) << "absent until the first save";
+  EXPECT_FALSE(prefs().HasKey(G::kDataCenter)) << "absent until the first save";
   dc.AddMoney(250);
   dc.Save(w.engine());
-  EXPECT_EQ(prefs().GetString(G::DATA_CENTER), R"({"keys":["Money"],"values":[250]})");
+  EXPECT_EQ(prefs().GetString(G::kDataCenter), R"({"keys":["Money"],"values":[250]})");
   dc.AddItem("Gem", 3);
   dc.Save(w.engine());
-  EXPECT_EQ(prefs().GetString(G::DATA_CENTER), R"({"keys":["Money","Gem"],"values":[250,3]})");
+  EXPECT_EQ(prefs().GetString(G::kDataCenter), R"({"keys":["Money","Gem"],"values":[250,3]})");
 
   DataCenter fresh;
   ASSERT_TRUE(fresh.Load(w.engine()).ok());
@@ -108,7 +108,7 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved.substr(0, 60));
     prefs().DeleteAll();
-    prefs().SetString(G::DATA_CENTER, c.saved);
+    prefs().SetString(G::kDataCenter, c.saved);
     DataCenter dc;
     ASSERT_TRUE(dc.Load(w.engine()).ok());
     EXPECT_EQ(dc.GetMoney(), c.money);
@@ -118,7 +118,7 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
   // A later unreadable text never replaces one kept before it; the same one is kept once.
   prefs().DeleteAll();
   for (const char* text : {"{first", "{second", "{first"}) {
-    prefs().SetString(G::DATA_CENTER, text);
+    prefs().SetString(G::kDataCenter, text);
     ASSERT_TRUE(DataCenter{}.Load(w.engine()).ok());
   }
   EXPECT_EQ(prefs().GetString("data_center_unreadable"), "{first");
@@ -128,8 +128,8 @@ TEST_F(Store, ADamagedSaveIsKeptAsideAndWhatCanBeReadIsRecovered) {
 
   // A number where the text belongs holds no items, and is kept before a save replaces it.
   for (const auto& [set, kept] : {std::pair<std::function<void()>, const char*>{
-                                      [&] { prefs().SetInt(G::DATA_CENTER, 500); }, "500"},
-                                  {[&] { prefs().SetFloat(G::DATA_CENTER, 2.5f); }, "2.5"}}) {
+                                      [&] { prefs().SetInt(G::kDataCenter, 500); }, "500"},
+                                  {[&] { prefs().SetFloat(G::kDataCenter, 2.5f); }, "2.5"}}) {
     SCOPED_TRACE(kept);
     prefs().DeleteAll();
     set();

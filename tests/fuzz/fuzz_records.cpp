@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       settings.assetsDir = FUSEWAY_ASSETS_DIR;
       fw::Engine engine(settings);
       fw::InstallStorage(engine, fw::Preferences::InMemory(&engine));
-      fuseway::Prefs(engine).SetString(fuseway::G::DATA_CENTER, text);
+      fuseway::Prefs(engine).SetString(fuseway::G::kDataCenter, text);
       fuseway::DataCenter dc;
       if (!dc.Load(engine).ok()) std::abort();  // the shipped level table always loads
       dc.Save(engine);

@@ -103,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto file = folder.Fresh();
   {
     auto p = fw::Preferences::Open(file);
-    p->SetInt(fuseway::G::LEVEL, 1);
-    p->SetInt(fuseway::G::DATA_CENTER, 0);
+    p->SetInt(fuseway::G::kLevel, 1);
+    p->SetInt(fuseway::G::kDataCenter, 0);
   }
   // Then written as another program would: the game never writes these kinds itself.
-  if (!fw::test::OverwriteStoredValue(file, fuseway::G::LEVEL, AsSql(levelKind, levelBytes))
+  if (!fw::test::OverwriteStoredValue(file, fuseway::G::kLevel, AsSql(levelKind, levelBytes))
            .empty() ||
-      !fw::test::OverwriteStoredValue(file, fuseway::G::DATA_CENTER, AsSql(itemsKind, itemBytes))
+      !fw::test::OverwriteStoredValue(file, fuseway::G::kDataCenter, AsSql(itemsKind, itemBytes))
            .empty())
     std::abort();
 
@@ -118,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     Game game(file);
     fw::Preferences& p = *game.prefs;
-    level = p.Describe(fuseway::G::LEVEL);
-    items = p.Describe(fuseway::G::DATA_CENTER);
+    level = p.Describe(fuseway::G::kLevel);
+    items = p.Describe(fuseway::G::kDataCenter);
     const int played =
-        fuseway::StoredInt(*game.engine, fuseway::G::LEVEL, 1, 1, fuseway::GameManager::MAX_LEVEL);
-    if (played < 1 || played > fuseway::GameManager::MAX_LEVEL) std::abort();
+        fuseway::StoredInt(*game.engine, fuseway::G::kLevel, 1, 1, fuseway::GameManager::kMaxLevel);
+    if (played < 1 || played > fuseway::GameManager::kMaxLevel) std::abort();
     // A level the game cannot play as stored is kept as it was.
     int64_t asStored = 0;
-    if (!(p.GetInt64(fuseway::G::LEVEL, asStored) && asStored == played) &&
+    if (!(p.GetInt64(fuseway::G::kLevel, asStored) && asStored == played) &&
         p.GetString("Level_unreadable", "\x01none") != level)
       std::abort();
     fuseway::DataCenter dc;
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         itemsKind == 0 && (itemBytes.empty() || (fw::ReadRecord(itemBytes, whole).ok() &&
                                                  whole.keys.size() == whole.values.size()));
     if (!readable && p.GetString("data_center_unreadable", "\x01none") != items) std::abort();
-    p.SetInt(fuseway::G::LEVEL, played);
+    p.SetInt(fuseway::G::kLevel, played);
     if (!p.Flush().ok()) std::abort();
     saved = p.Snapshot();
   }
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again.prefs->Snapshot() != saved) std::abort();
   fuseway::DataCenter dc;
   if (!dc.Load(*again.engine).ok()) std::abort();
-  if (fw::WriteRecord(fuseway::TransformDictionary(dc.items)) != saved[fuseway::G::DATA_CENTER])
+  if (fw::WriteRecord(fuseway::TransformDictionary(dc.items)) != saved[fuseway::G::kDataCenter])
     std::abort();
   return 0;
 }

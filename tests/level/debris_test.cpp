@@ -161,7 +161,7 @@ struct LevelRun {
 /// Level 1 autoplayed to its result, in a world of its own (the game's singletons are one each).
 LevelRun PlayLevelOne(bool keepForEver) {
   fw::test::GameWorld w;
-  Prefs(w.engine()).SetInt(G::LEVEL, 1);
+  Prefs(w.engine()).SetInt(G::kLevel, 1);
   LevelRun out;
   if (const fw::Status s = w.Start(); !s.ok()) {
     ADD_FAILURE() << s.message();

@@ -35,7 +35,7 @@ int LevelRoots() {
 class LevelContent : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    Prefs(w.engine()).SetInt(G::LEVEL, GetParam());
+    Prefs(w.engine()).SetInt(G::kLevel, GetParam());
     const fw::Status s = w.Start();
     ASSERT_TRUE(s.ok()) << s.message();
     ASSERT_TRUE(GameScene::instance && GameScene::instance->character);
@@ -80,11 +80,11 @@ TEST_P(LevelContent, FeverShowsWindLinesAroundTheRunner) {
   ASSERT_TRUE(fx) << "the runner has no speed effect";
   EXPECT_TRUE(fx->transform().IsChildOf(runner().transform())) << "it runs with the runner";
   EXPECT_FALSE(fx->activeInHierarchy());
-  runner().ActiveFeverModle();
+  runner().ActiveFeverMode();
   w.Run(1);
   EXPECT_TRUE(fx->activeInHierarchy());
   EXPECT_FALSE(fx->GetComponentsInChildren<fw::MeshRenderer>().empty());
-  runner().HideFeverModle();
+  runner().HideFeverMode();
   EXPECT_FALSE(fx->activeInHierarchy());
 }
 

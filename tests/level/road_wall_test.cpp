@@ -171,7 +171,7 @@ TEST_F(Wall, TheLaneIsOpenBelowAndClosedAbove) {
 
 TEST_F(Wall, FadesOnlyWhileStandingAndReachesTheTargetInHalfASecond) {
   Build(3);
-  wall().SetWallAphla(0.3f);
+  wall().SetWallAlpha(0.3f);
   world.w.Run(15);
   EXPECT_GT(colour().a, 0.3f);
   EXPECT_LT(colour().a, 1.0f);
@@ -181,7 +181,7 @@ TEST_F(Wall, FadesOnlyWhileStandingAndReachesTheTargetInHalfASecond) {
 
   Build(1);
   wall().BombReduceCube(nullptr);
-  wall().SetWallAphla(0.3f);
+  wall().SetWallAlpha(0.3f);
   world.w.Run(40);
   EXPECT_EQ(colour().a, 1.0f) << "an open wall keeps its colour";
 }
@@ -210,7 +210,7 @@ TEST(WallData, AMissingBoxTemplateIsNamedAndLeavesAnOpenWall) {
   EXPECT_TRUE(wall.IsNoBlock());
   EXPECT_EQ(wall.GetBombPoint(), nullptr);
   wall.BombReduceCube(nullptr);
-  wall.SetWallAphla(0.3f);
+  wall.SetWallAlpha(0.3f);
   world.w.Run(5);
 }
 

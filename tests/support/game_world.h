@@ -3,7 +3,7 @@
 // installs. Link fw_test_game_world.
 //
 //   fw::test::GameWorld w;
-//   Prefs(w.engine()).SetInt(G::LEVEL, 4);  // what the scene should find stored
+//   Prefs(w.engine()).SetInt(G::kLevel, 4);  // what the scene should find stored
 //   const fw::Status s = w.Start();
 //   ASSERT_TRUE(s.ok()) << s.message();
 //   w.Run(60);

@@ -13,7 +13,7 @@ using ui_test::PlayScreens;
 class LevelPanel : public PlayScreens {
  protected:
   GMPanel& Open(int level) {
-    Start([&](fw::Preferences& p) { p.SetInt(G::LEVEL, level); });
+    Start([&](fw::Preferences& p) { p.SetInt(G::kLevel, level); });
     Tap("HUD/Tip/DebugOpener");
     return *Obj("GMPanel").GetComponent<GMPanel>();
   }
@@ -81,7 +81,7 @@ TEST_F(LevelPanel, GoStoresTheLevelAndReloadsOntoItsRoot) {
   Tap("GMPanel/Card/GoButton");
   w.Run(1);
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 5);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 5);
   EXPECT_EQ(GameManager::instance->curLevel, 5);
   // Level 5 cycles back onto the roots: root (5 - 1) mod N.
   const int n = roots();
@@ -98,7 +98,7 @@ TEST_F(LevelPanel, CameraButtonsSwitchAtOnceAndIgnoreTheStoredType) {
   EXPECT_EQ(buttonColor(0), kRed);
   EXPECT_EQ(buttonColor(1), kWhite);
   Tap("GMPanel/Card/Camera2Button");
-  EXPECT_EQ(prefs().GetInt(G::CAMERA_TYPE, 0), 2);
+  EXPECT_EQ(prefs().GetInt(G::kCameraType, 0), 2);
   EXPECT_EQ(CameraManager::instance->cameraType, 2);
   EXPECT_EQ(buttonColor(0), kWhite);
   EXPECT_EQ(buttonColor(1), kRed);
@@ -107,7 +107,7 @@ TEST_F(LevelPanel, CameraButtonsSwitchAtOnceAndIgnoreTheStoredType) {
   Obj("GMPanel/Card/Camera1Button").GetComponent<fw::Image>()->color = kRed;
   int writes = 0;
   w.engine().OnPreferenceWritten(
-      [&](const std::string& key, const fw::Json&) { writes += key == G::CAMERA_TYPE; });
+      [&](const std::string& key, const fw::Json&) { writes += key == G::kCameraType; });
   Tap("GMPanel/Card/Camera2Button");
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(buttonColor(0), kRed);

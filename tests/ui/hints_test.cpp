@@ -41,18 +41,18 @@ TEST_F(Hints, EachShowsOnceAtItsMomentAndNeverAgainAfterARestart) {
   ASSERT_GE(RunUntilShown(*this, RunHints::kBomb, 120), 0);
   EXPECT_TRUE(Shown("HUD/Hints/Bubble"));
   EXPECT_EQ(Obj("HUD/Hints/Bubble/Text").GetComponent<fw::Text>()->text, hints.bombText);
-  EXPECT_EQ(prefs().GetInt(G::HINTS_SEEN, 0), 1) << "stored as it shows";
+  EXPECT_EQ(prefs().GetInt(G::kHintsSeen, 0), 1) << "stored as it shows";
   // Over the bubble a touch is a touch of the run, not of a control.
   const auto at = w.engine().ScreenCenterOf(Obj("HUD/Hints/Bubble"));
   ASSERT_TRUE(at);
   EXPECT_EQ(w.engine().GetModule<fw::CanvasModule>()->TargetAt(*at), nullptr);
 
   ASSERT_GE(RunUntilShown(*this, RunHints::kWall, 600), 0);
-  EXPECT_EQ(prefs().GetInt(G::HINTS_SEEN, 0), 3);
+  EXPECT_EQ(prefs().GetInt(G::kHintsSeen, 0), 3);
   w.Run(200);
   GameManager::instance->playUI->feverControl->UpdateProgress(1);  // six bombs carried
   ASSERT_GE(RunUntilShown(*this, RunHints::kFever, 300), 0);
-  EXPECT_EQ(prefs().GetInt(G::HINTS_SEEN, 0), 7);
+  EXPECT_EQ(prefs().GetInt(G::kHintsSeen, 0), 7);
   w.Run(300);
   EXPECT_FALSE(Shown("HUD/Hints/Bubble")) << "a hint goes after its time";
 
@@ -69,14 +69,14 @@ TEST_F(Hints, EachShowsOnceAtItsMomentAndNeverAgainAfterARestart) {
 }
 
 TEST_F(Hints, OneSeenBeforeStaysAwayWhileTheOthersStillShow) {
-  Start([](fw::Preferences& p) { p.SetInt(G::HINTS_SEEN, 1); });  // the bomb hint seen
+  Start([](fw::Preferences& p) { p.SetInt(G::kHintsSeen, 1); });  // the bomb hint seen
   StartRun();
   EXPECT_EQ(RunUntilShown(*this, RunHints::kBomb, 120), -1);
   EXPECT_GE(RunUntilShown(*this, RunHints::kWall, 600), 0);
 }
 
 TEST_F(Hints, AStoredValueOutOfRangeCountsAsTheNearestInRange) {
-  Start([](fw::Preferences& p) { p.SetInt(G::HINTS_SEEN, 99); });
+  Start([](fw::Preferences& p) { p.SetInt(G::kHintsSeen, 99); });
   EXPECT_EQ(HintsOf(*this).seen, 7) << "the nearest value in range";
 }
 

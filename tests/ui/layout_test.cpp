@@ -177,7 +177,7 @@ TEST_F(Layout, EveryControlOfEveryDialogIsOnScreenAtEveryShape) {
     for (const Screen& screen : kScreens) {
       SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + screen.what);
       w.engine().screen() = {s.w, s.h};
-      Start([](fw::Preferences& p) { p.SetInt(G::HINTS_SEEN, 0); });
+      Start([](fw::Preferences& p) { p.SetInt(G::kHintsSeen, 0); });
       screen.open(*this);
       w.Run(1);
       EXPECT_EQ(Outside(*w.Find("Canvas"), s), std::vector<std::string>{});
@@ -196,7 +196,7 @@ TEST_F(Layout, NoLabelOverlapsAnotherOrShowsThroughADialogAtEveryShape) {
     for (const Screen& screen : kScreens) {
       SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + screen.what);
       w.engine().screen() = {s.w, s.h};
-      Start([](fw::Preferences& p) { p.SetInt(G::HINTS_SEEN, 0); });  // a new player's hints
+      Start([](fw::Preferences& p) { p.SetInt(G::kHintsSeen, 0); });  // a new player's hints
       screen.open(*this);
       w.Run(30);  // the screen's fades have settled
       EXPECT_EQ(Unreadable(w, text), std::vector<std::string>{});

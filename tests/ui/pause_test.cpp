@@ -172,7 +172,7 @@ TEST_F(Desk, LosingFocusPausesEverythingAndOnlyThePlayerResumes) {
 }
 
 TEST_F(Desk, ThePauseControlShowsDuringTheRunAndRestartReloadsTheLevel) {
-  Start([](fw::Preferences& p) { p.SetInt(G::LEVEL, 3); });
+  Start([](fw::Preferences& p) { p.SetInt(G::kLevel, 3); });
   EXPECT_FALSE(Shown("Pause/RunButtons")) << "not on the start screen";
   StartRun();
   w.Run(1);
@@ -184,7 +184,7 @@ TEST_F(Desk, ThePauseControlShowsDuringTheRunAndRestartReloadsTheLevel) {
   w.Run(1);
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(timeScale(), 1.0f);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 3) << "the same level again";
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 3) << "the same level again";
   EXPECT_EQ(Open(), "");
 }
 

@@ -39,7 +39,7 @@ TEST_F(ResultScreen, ShowsThePanelOfTheOutcomeOverTheMask) {
 }
 
 TEST_F(ResultScreen, TwoQuickPressesOnNextLoadOnceAndAdvanceOneLevel) {
-  Start([](fw::Preferences& p) { p.SetInt(G::LEVEL, 3); });
+  Start([](fw::Preferences& p) { p.SetInt(G::kLevel, 3); });
   GameManager::instance->ShowResult(true);
   w.Run(1);
   const int tapsBefore = Taps();
@@ -49,7 +49,7 @@ TEST_F(ResultScreen, TwoQuickPressesOnNextLoadOnceAndAdvanceOneLevel) {
   EXPECT_EQ(Taps(), tapsBefore) << "the next button's tap comes with the level change";
   w.Run(30);
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 4);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 4);
   EXPECT_EQ(GameManager::instance->curLevel, 4);
   ASSERT_EQ(Taps(), tapsBefore + 1);
   EXPECT_NEAR(sounds.back().time - pressed, 0.3, 1.5 / 60);
@@ -57,7 +57,7 @@ TEST_F(ResultScreen, TwoQuickPressesOnNextLoadOnceAndAdvanceOneLevel) {
 
 TEST_F(ResultScreen, TheFirstAcceptedPressWins) {
   // Retry then next within the delay: the retry's reload, on the same level, with its tap at once.
-  Start([](fw::Preferences& p) { p.SetInt(G::LEVEL, 2); });
+  Start([](fw::Preferences& p) { p.SetInt(G::kLevel, 2); });
   GameManager::instance->ShowResult(false);
   w.Run(1);
   ResultUI& result = *GameManager::instance->resultUI;
@@ -68,7 +68,7 @@ TEST_F(ResultScreen, TheFirstAcceptedPressWins) {
   EXPECT_EQ(Taps(), taps + 1);
   w.Run(30);
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 2);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 2);
 
   // Next then retry: the level advances once the delay is over, and the retry is ignored.
   GameManager::instance->ShowResult(true);
@@ -83,7 +83,7 @@ TEST_F(ResultScreen, TheFirstAcceptedPressWins) {
   EXPECT_EQ(loads, 1);
   w.Run(20);
   EXPECT_EQ(loads, 2);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 3);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 3);
 }
 
 }  // namespace

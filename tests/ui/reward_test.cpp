@@ -41,8 +41,8 @@ class Reward : public PlayScreens {
   void StartAt(int level, int money = 0) {
     G::dc = DataCenter{};
     Start([&](fw::Preferences& p) {
-      p.SetInt(G::LEVEL, level);
-      p.SetString(G::DATA_CENTER, money ? Saved(money) : "");
+      p.SetInt(G::kLevel, level);
+      p.SetString(G::kDataCenter, money ? Saved(money) : "");
     });
   }
 };
@@ -65,8 +65,8 @@ TEST_F(Reward, AWinIsKeptAtOnceAndPaysTheLevelsRewardOnce) {
     StartAt(c.level);
     c.win(*this);
     // Saved before a single frame more: the money and the level together.
-    EXPECT_EQ(prefs().GetString(G::DATA_CENTER, ""), Saved(c.reward));
-    EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), c.level + 1);
+    EXPECT_EQ(prefs().GetString(G::kDataCenter, ""), Saved(c.reward));
+    EXPECT_EQ(prefs().GetInt(G::kLevel, 0), c.level + 1);
     EXPECT_FALSE(prefs().dirty()) << "on disk, in the one commit";
     w.Run(10);
     EXPECT_EQ(Counter(), "0") << "the coins are still on their way";
@@ -83,7 +83,7 @@ TEST_F(Reward, AWinIsKeptAtOnceAndPaysTheLevelsRewardOnce) {
     w.Run(40);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(GameManager::instance->curLevel, c.level + 1) << "next goes on to the stored level";
-    EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), c.level + 1);
+    EXPECT_EQ(prefs().GetInt(G::kLevel, 0), c.level + 1);
     EXPECT_EQ(G::dc.GetMoney(), c.reward) << "next pays nothing";
   }
 }
@@ -124,14 +124,14 @@ TEST_F(Reward, AReplayPlaysTheLevelJustWonAndPaysNothing) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(GameManager::instance->curLevel, 3) << "the level just won";
   EXPECT_TRUE(GameManager::instance->isReplay);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 4) << "the stored progress is not taken back";
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 4) << "the stored progress is not taken back";
 
   OpenTheChest();
   GameManager::instance->ShowResult(true);
   w.Run(100);
   EXPECT_EQ(G::dc.GetMoney(), 580) << "a replayed win pays nothing";
   EXPECT_EQ(Caption(), "+0");
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 4);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 4);
   Tap("Result/SuccessPanel/ReplayButton");
   w.Run(2);
   EXPECT_EQ(GameManager::instance->curLevel, 3) << "and again";
@@ -144,21 +144,21 @@ TEST_F(Reward, AReplayPlaysTheLevelJustWonAndPaysNothing) {
   w.Run(30);
   EXPECT_EQ(GameManager::instance->curLevel, 4) << "next is the way on, to the stored level";
   EXPECT_FALSE(GameManager::instance->isReplay);
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), 4);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), 4);
 }
 
 TEST_F(Reward, MoneyStopsAtTheMostAnIntHoldsAndTheLastLevelPlaysOn) {
   StartAt(3, INT_MAX - 10);
   OpenTheChest();
   EXPECT_EQ(G::dc.GetMoney(), INT_MAX) << "80 more than the most is the most, not a debt";
-  EXPECT_EQ(prefs().GetString(G::DATA_CENTER, ""), Saved(INT_MAX));
+  EXPECT_EQ(prefs().GetString(G::kDataCenter, ""), Saved(INT_MAX));
 
   // A win of the last level the game plays stores that level, which the next start takes.
-  StartAt(GameManager::MAX_LEVEL);
+  StartAt(GameManager::kMaxLevel);
   OpenTheChest();
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 0), GameManager::MAX_LEVEL);
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 0), GameManager::kMaxLevel);
   Restart();
-  EXPECT_EQ(GameManager::instance->curLevel, GameManager::MAX_LEVEL);
+  EXPECT_EQ(GameManager::instance->curLevel, GameManager::kMaxLevel);
   EXPECT_FALSE(prefs().HasKey("Level_unreadable"));
 }
 
@@ -168,8 +168,8 @@ TEST_F(Reward, NothingIsPaidForALoss) {
   OpenTheChest();
   w.Run(90);
   EXPECT_EQ(G::dc.GetMoney(), 0) << "a dead runner wins nothing";
-  EXPECT_EQ(prefs().GetString(G::DATA_CENTER, ""), "");
-  EXPECT_EQ(prefs().GetInt(G::LEVEL, 1), 1);
+  EXPECT_EQ(prefs().GetString(G::kDataCenter, ""), "");
+  EXPECT_EQ(prefs().GetInt(G::kLevel, 1), 1);
 }
 
 }  // namespace

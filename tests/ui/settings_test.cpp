@@ -38,8 +38,8 @@ TEST_F(Settings, TheSwitchesShowTheStoredValuesWhenThePanelFirstOpens) {
     SCOPED_TRACE(testing::Message() << c.audio.value_or(-1) << " " << c.haptics.value_or(-1));
     sounds.clear();
     Start([&](fw::Preferences& p) {
-      if (c.audio) p.SetInt(G::AUDIO, *c.audio);
-      if (c.haptics) p.SetInt(G::HAPTICS, *c.haptics);
+      if (c.audio) p.SetInt(G::kAudio, *c.audio);
+      if (c.haptics) p.SetInt(G::kHaptics, *c.haptics);
     });
     EXPECT_FALSE(Shown("Settings"));
     Tap("Menu/SettingsButton");
@@ -56,18 +56,18 @@ TEST_F(Settings, TheSwitchesShowTheStoredValuesWhenThePanelFirstOpens) {
 }
 
 TEST_F(Settings, APressMovesThePictureAndTheStoredValueTogether) {
-  Start([](fw::Preferences& p) { p.SetInt(G::AUDIO, 2); });
+  Start([](fw::Preferences& p) { p.SetInt(G::kAudio, 2); });
   Tap("Menu/SettingsButton");
   w.Run(1);
   Switch& audio = *Obj(kAudioSwitch).GetComponent<Switch>();
   for (int expected : {1, 0, 1}) {
     Tap(kAudioSwitch);
-    EXPECT_EQ(prefs().GetInt(G::AUDIO, -1), expected);
+    EXPECT_EQ(prefs().GetInt(G::kAudio, -1), expected);
     EXPECT_EQ(audio.IsOn, expected == 1);
     EXPECT_EQ(audio.img->sprite, expected == 1 ? "UI/switch_on" : "UI/switch_off");
   }
   Tap(kHapticsSwitch);
-  EXPECT_EQ(prefs().GetInt(G::HAPTICS, -1), 0);
+  EXPECT_EQ(prefs().GetInt(G::kHaptics, -1), 0);
   Tap("Settings/Card/CloseButton");
   EXPECT_FALSE(Shown("Settings"));
   // Reopened, the panel keeps its own state: no second start-up, no extra taps.
@@ -87,7 +87,7 @@ TEST_F(Settings, SoundOffSilencesEffectsAndPausesTheMusicAtItsNextRequest) {
   Tap("Menu/SettingsButton");
   w.Run(1);
   Tap(kAudioSwitch);  // heard: the switch taps before it turns the sound off
-  EXPECT_EQ(prefs().GetInt(G::AUDIO, -1), 0);
+  EXPECT_EQ(prefs().GetInt(G::kAudio, -1), 0);
   const int taps = Taps();
   audio.Tap();
   audio.Pick();
@@ -98,7 +98,7 @@ TEST_F(Settings, SoundOffSilencesEffectsAndPausesTheMusicAtItsNextRequest) {
   EXPECT_TRUE(audio.srcBgm->paused) << "the switch's press also asks the music to follow";
   audio.PlayBgm();
   EXPECT_TRUE(audio.srcBgm->paused);
-  prefs().SetInt(G::AUDIO, 1);
+  prefs().SetInt(G::kAudio, 1);
   audio.PlayBgm();
   EXPECT_TRUE(audio.srcBgm->isPlaying()) << "resumed, not restarted";
   audio.PauseBgm();
@@ -175,10 +175,10 @@ TEST_F(Settings, PulsesFollowTheHapticsSettingAtEveryRequest) {
   Haptics::Feedback(w.engine(), HapticIntensity::Heavy);
   EXPECT_EQ(Pulses(HapticPulse::Light), 1);
   EXPECT_EQ(Pulses(HapticPulse::Heavy), 1);
-  prefs().SetInt(G::HAPTICS, 0);
+  prefs().SetInt(G::kHaptics, 0);
   Haptics::Feedback(w.engine(), 0.9f);
   EXPECT_EQ(Pulses(HapticPulse::Heavy), 1);
-  prefs().SetInt(G::HAPTICS, 2);  // anything but 0 is on
+  prefs().SetInt(G::kHaptics, 2);  // anything but 0 is on
   Haptics::Feedback(w.engine(), 0.9f);
   EXPECT_EQ(Pulses(HapticPulse::Heavy), 2);
 }

@@ -23,17 +23,17 @@ class Shop : public testing::Test {
  protected:
   void SetUp() override {
     w.engine().OnPreferenceWritten(
-        [this](const std::string& key, const fw::Json&) { saves += key == G::DATA_CENTER; });
+        [this](const std::string& key, const fw::Json&) { saves += key == G::kDataCenter; });
   }
   void Open(int money) {
     Prefs(w.engine())
-        .SetString(G::DATA_CENTER,
+        .SetString(G::kDataCenter,
                    R"({"keys":["Money"],"values":[)" + std::to_string(money) + "]}");
     ASSERT_TRUE(w.Start("ShopScene").ok());
   }
   fw::GameObject& Obj(const std::string& path) { return w.CanvasObject(path); }
   void Tap(const std::string& path) { w.Tap(Obj(path)); }
-  std::string Saved() { return Prefs(w.engine()).GetString(G::DATA_CENTER, ""); }
+  std::string Saved() { return Prefs(w.engine()).GetString(G::kDataCenter, ""); }
   fw::Color RunnerShirt() {
     auto* r = w.engine().FindObjectOfType<CharacterControl>();
     fw::Transform* torso = r ? r->transform().Find("Runner/Hips/Torso/TorsoMesh") : nullptr;
@@ -95,7 +95,7 @@ TEST_F(Shop, ABoughtLookIsPaidOwnedAndWornInOneSaveAndOutlivesARestartAndADamage
   for (const auto& r : restarts) {
     SCOPED_TRACE(r.how);
     G::dc = DataCenter{};
-    Prefs(w.engine()).SetString(G::DATA_CENTER, r.text);
+    Prefs(w.engine()).SetString(G::kDataCenter, r.text);
     ASSERT_TRUE(w.Load("PlayScene").ok());
     w.Run(2);
     EXPECT_EQ(G::dc.GetMoney(), 400);

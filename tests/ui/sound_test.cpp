@@ -43,7 +43,7 @@ TEST_F(Sounds, EveryEventOfARunIsHeardWithSoundOnAndNoneWithItOff) {
   };
   for (const int audio : {1, 0}) {
     SCOPED_TRACE(audio);
-    Start([&](fw::Preferences& p) { p.SetInt(G::AUDIO, audio); });
+    Start([&](fw::Preferences& p) { p.SetInt(G::kAudio, audio); });
     const auto music = std::find_if(sounds.begin(), sounds.end(), [](const ui_test::Sound& s) {
       return s.clip == "Music" && s.kind == Kind::Start;
     });
