@@ -13,10 +13,10 @@
 namespace fuseway {
 
 void CharacterControl::Reflect(fw::TypeBuilder<CharacterControl>& t) {
-  t.Field("MaxLimitValue", &CharacterControl::MaxLimitValue)
-      .Field("MaxMoveDistance", &CharacterControl::MaxMoveDistance)
+  t.Field("MaxLimitValue", &CharacterControl::maxLimitValue)
+      .Field("MaxMoveDistance", &CharacterControl::maxMoveDistance)
       .Positive()
-      .Field("SlowDownRatio", &CharacterControl::SlowDownRatio)
+      .Field("SlowDownRatio", &CharacterControl::slowDownRatio)
       .Within(0, 1, "a ratio of the running speed kept while throwing, from 0 to 1")
       .Field("cameraFollowTarget", &CharacterControl::cameraFollowTarget)
       .Field("cameraLookAtTarget", &CharacterControl::cameraLookAtTarget)
@@ -86,8 +86,8 @@ void CharacterControl::OnCreate() {
 
 void CharacterControl::InitValue() {
   const fw::Vector3 local = transform().localPosition();
-  maxLimit = local.x + MaxLimitValue * 0.5f;
-  minLimit = local.x - MaxLimitValue * 0.5f;
+  maxLimit = local.x + maxLimitValue * 0.5f;
+  minLimit = local.x - maxLimitValue * 0.5f;
   startZRecord = local.z;
   if (GameManager::instance && GameManager::instance->playUI) {
     progress = GameManager::instance->playUI->progress;
@@ -196,9 +196,9 @@ void CharacterControl::CharacterMoveHorizontal(float offsetValue) {
 }
 
 void CharacterControl::UpdateProgress() {
-  if (!progress || MaxMoveDistance == 0) return;
+  if (!progress || maxMoveDistance == 0) return;
   progress->UpdateProgress(fw::Mathf::Abs(transform().localPosition().z - startZRecord) /
-                           MaxMoveDistance);
+                           maxMoveDistance);
 }
 
 }  // namespace fuseway

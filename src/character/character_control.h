@@ -39,9 +39,9 @@ class CharacterControl final : public fw::Component {
   FW_COMPONENT(CharacterControl)
  public:
   // Set by the level designer.
-  float MaxLimitValue = 0;
-  float MaxMoveDistance = 0;
-  float SlowDownRatio = 0;
+  float maxLimitValue = 0;
+  float maxMoveDistance = 0;
+  float slowDownRatio = 0;
   fw::Ref<fw::Transform> cameraFollowTarget;
   fw::Ref<fw::Transform> cameraLookAtTarget;
   fw::Ref<fw::GameObject> bloodFx;

@@ -25,7 +25,7 @@ fw::Routine CharacterControl::CheckWall() {
       if (point && collectBombCount > 0) {
         if (!isFeverMode) {
           isSlowDown = true;
-          moveSpeedForward = recordSpeed * SlowDownRatio;
+          moveSpeedForward = recordSpeed * slowDownRatio;
         }
         StopShootBomb(point);
       } else if ((zone->IsNoBlock() || collectBombCount == 0) &&

@@ -169,11 +169,11 @@ class Checker {
     if (std::abs(Z(&c)) > 0.001f)
       At(g, "the runner starts at z " + Num(Z(&c)) +
                 ": put it at z 0, the road and its progress bar are measured from there");
-    if (!(c.MaxLimitValue > 0))
+    if (!(c.maxLimitValue > 0))
       At(g, "CharacterControl.MaxLimitValue (the steering band's width) is " +
-                Num(c.MaxLimitValue) + ": set it above 0 (4.4 spans the road's four strips)");
+                Num(c.maxLimitValue) + ": set it above 0 (4.4 spans the road's four strips)");
     else
-      band_ = c.MaxLimitValue * 0.5f;
+      band_ = c.maxLimitValue * 0.5f;
     // Outside the band the steering never brings it back onto the road it is meant to run.
     if (const float x = c.transform().position().x; !(std::abs(x) <= band_ + 1e-4f))
       At(g, fmt::format("the runner starts at x {:g}: put it inside its steering band, x {} .. {}",
@@ -413,11 +413,11 @@ class Checker {
     const TargetControl& target = *targets[0];
     const fw::GameObject& t = target.gameObject();
     if (t.tag != Tag::Target) At(t, "the finish must be tagged \"Target\"");
-    if (runner_ && runner_->MaxMoveDistance > 0 &&
-        std::abs(Z(&target) - runner_->MaxMoveDistance) > 0.01f)
+    if (runner_ && runner_->maxMoveDistance > 0 &&
+        std::abs(Z(&target) - runner_->maxMoveDistance) > 0.01f)
       At(t, fmt::format("the finish stands at z {} but the road length (Character's "
                         "MaxMoveDistance) is {}: make them equal, the progress bar fills there",
-                        Num(Z(&target)), Num(runner_->MaxMoveDistance)));
+                        Num(Z(&target)), Num(runner_->maxMoveDistance)));
     if (!zones_.empty() && Z(zones_.back()) + kLastLineToFinish >= Z(&target))
       At(t, fmt::format("the last wall line ({}, z {}) is less than {} m before the finish: move "
                         "it back",

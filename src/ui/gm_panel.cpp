@@ -15,9 +15,9 @@ void GMPanel::OnEnable() {
   currentLevel = GameManager::instance ? GameManager::instance->curLevel : 1;
   const int roots = GameScene::instance ? static_cast<int>(GameScene::instance->levels.size()) : 0;
   // At least 1, so the slider's fraction never divides by zero in a scene without level roots.
-  MaxLevel = std::max(1, 2 * roots);
+  maxLevel = std::max(1, 2 * roots);
   fw::Log::Info("currentLevel " + std::to_string(currentLevel));
-  currentLevel = std::min(currentLevel, MaxLevel);
+  currentLevel = std::min(currentLevel, maxLevel);
   SetSlider();
   UpdateCaption();
   UpdateBtns(Prefs(engine()).GetInt(G::kCameraType, 1));
@@ -27,12 +27,12 @@ void GMPanel::SliderUpdate() {
   const float value = currentSlider ? currentSlider->value : 0.0f;
   // nearbyint rounds exact halves to the even neighbour.
   currentLevel =
-      std::max(1, static_cast<int>(std::nearbyint(value * static_cast<float>(MaxLevel))));
+      std::max(1, static_cast<int>(std::nearbyint(value * static_cast<float>(maxLevel))));
   UpdateCaption();
 }
 
 void GMPanel::AddLevelBtn() {
-  currentLevel = std::min(currentLevel + 1, MaxLevel);
+  currentLevel = std::min(currentLevel + 1, maxLevel);
   SetSlider();
   UpdateCaption();
 }
@@ -71,7 +71,7 @@ void GMPanel::SetSlider() {
   // Through SetValue, so the slider's own change notice fires as it does for a drag; SliderUpdate
   // then recomputes the same level.
   if (currentSlider)
-    currentSlider->SetValue(static_cast<float>(currentLevel) / static_cast<float>(MaxLevel));
+    currentSlider->SetValue(static_cast<float>(currentLevel) / static_cast<float>(maxLevel));
 }
 
 void GMPanel::UpdateCaption() {

@@ -18,14 +18,14 @@ class GMPanel final : public fw::Component {
   fw::Ref<fw::Slider> currentSlider;
   /// Index 0: the button of camera type 1; index 1: the other type's.
   std::vector<fw::Ref<fw::Image>> cameraChangeBtnsImg;
-  int MaxLevel = 1;
+  int maxLevel = 1;
   int currentLevel = 1;
 
   static void Reflect(fw::TypeBuilder<GMPanel>& t) {
     t.Field("stipLevelText", &GMPanel::skipLevelText)
         .Field("currentSlider", &GMPanel::currentSlider)
         .Field("cameraChangeBtnsImg", &GMPanel::cameraChangeBtnsImg)
-        .Field("MaxLevel", &GMPanel::MaxLevel)
+        .Field("MaxLevel", &GMPanel::maxLevel)
         .Field("currentLevel", &GMPanel::currentLevel)
         .Op("ShowPanel", &GMPanel::ShowPanel)
         .Op("HidePanel", &GMPanel::HidePanel)

@@ -132,7 +132,7 @@ TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
   // The wall check finds the zone, slows the run and throws: one throw per attack clip.
   RunUntil([&] { return character->collectBombCount < 3; });
   EXPECT_TRUE(character->isSlowDown);
-  EXPECT_NEAR(character->moveSpeedForward, 8 * character->SlowDownRatio, 1e-5f);
+  EXPECT_NEAR(character->moveSpeedForward, 8 * character->slowDownRatio, 1e-5f);
   EXPECT_EQ(character->playerStatus, PlayerStatus::StopAttack);
   EXPECT_EQ(w.engine().FindObjectsOfType<FlyBomb>().size(), 1u);
   const int64_t first = w.engine().time().frameCount;
@@ -162,7 +162,7 @@ TEST_P(RunnerAtRate, TheWallCheckFindsTheWallAtTheSamePlaceAtAnyFrameRate) {
   while (character->playerStatus != PlayerStatus::StopAttack && ++frames < 3000) w.Run(1, fps);
   ASSERT_EQ(character->playerStatus, PlayerStatus::StopAttack);
   // Where it was at the request's step: the steps since then ran at the slowed speed.
-  const float slowStep = 8 * character->SlowDownRatio * 0.02f;
+  const float slowStep = 8 * character->slowDownRatio * 0.02f;
   EXPECT_NEAR(Z() - slowStep * std::round(character->shootTimer / 0.02f), kWallSeenAt, 1e-3f);
   // Well after the slow-down, at the base speed of 0.16 a step, the runner is where the same
   // steps put it at any rate.

@@ -45,7 +45,7 @@ class LevelContent : public testing::TestWithParam<int> {
 };
 
 TEST_P(LevelContent, WhatFallsOffTheRoadRestsOnTheLawn) {
-  const float end = runner().MaxMoveDistance;
+  const float end = runner().maxMoveDistance;
   // Beside the road near the start, half way, and on the lawn around the finish and the chest.
   const fw::Vector3 spots[] = {
       {-6, 3, 10}, {9, 3, end * 0.5f}, {-12, 3, end + 30}, {5, 3, end + 55}};

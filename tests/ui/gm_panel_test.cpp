@@ -33,17 +33,17 @@ TEST_F(LevelPanel, OpensOnTheCurrentLevelWithinTwiceTheLevelRoots) {
   fw::test::LogCapture log;
   GMPanel& panel = Open(2);
   ASSERT_TRUE(Shown("GMPanel"));
-  EXPECT_EQ(panel.MaxLevel, 2 * roots());
+  EXPECT_EQ(panel.maxLevel, 2 * roots());
   EXPECT_EQ(panel.currentLevel, 2);
   EXPECT_EQ(caption(), "前往Level 2");
-  EXPECT_FLOAT_EQ(slider().value, 2.0f / static_cast<float>(panel.MaxLevel));
+  EXPECT_FLOAT_EQ(slider().value, 2.0f / static_cast<float>(panel.maxLevel));
   EXPECT_TRUE(log.Contains("currentLevel 2"));
 
   // Past the range: the panel opens at its top, with the slider full.
   GMPanel& far = Open(25);
-  EXPECT_EQ(far.currentLevel, far.MaxLevel);
+  EXPECT_EQ(far.currentLevel, far.maxLevel);
   EXPECT_EQ(slider().value, 1.0f);
-  EXPECT_EQ(caption(), "前往Level " + std::to_string(far.MaxLevel));
+  EXPECT_EQ(caption(), "前往Level " + std::to_string(far.maxLevel));
   EXPECT_TRUE(log.Contains("currentLevel 25"));
 }
 
@@ -51,15 +51,15 @@ TEST_F(LevelPanel, StepsAndTheSliderStayWithinOneAndTheTop) {
   GMPanel& panel = Open(1);
   Tap("GMPanel/Card/ReduceButton");
   EXPECT_EQ(panel.currentLevel, 1);
-  for (int i = 0; i < panel.MaxLevel + 2; ++i) Tap("GMPanel/Card/AddButton");
-  EXPECT_EQ(panel.currentLevel, panel.MaxLevel);
+  for (int i = 0; i < panel.maxLevel + 2; ++i) Tap("GMPanel/Card/AddButton");
+  EXPECT_EQ(panel.currentLevel, panel.maxLevel);
   EXPECT_EQ(slider().value, 1.0f);
   Tap("GMPanel/Card/ReduceButton");
-  EXPECT_EQ(panel.currentLevel, panel.MaxLevel - 1);
-  EXPECT_EQ(caption(), "前往Level " + std::to_string(panel.MaxLevel - 1));
+  EXPECT_EQ(panel.currentLevel, panel.maxLevel - 1);
+  EXPECT_EQ(caption(), "前往Level " + std::to_string(panel.maxLevel - 1));
 
   // The slider's value is a fraction of the top level, rounded half to even, never below 1.
-  const int top = panel.MaxLevel;
+  const int top = panel.maxLevel;
   // Twice the number of level roots; the tie cases below are exact fractions of it.
   ASSERT_EQ(top % 6, 0);
   const struct {
