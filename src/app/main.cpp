@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -193,13 +194,28 @@ struct Run {
 /// Each step below makes its part of the run; an exit code (the error logged) stops the program.
 using Step = std::optional<int>;
 
+/// Whether `a` and `b` name one file that exists (the same one however it is spelled).
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 /// The trace and the recording, made before anything else: a file that cannot be written is a bad
-/// argument at the start, not a file found missing after the run.
+/// argument at the start, not a file found missing after the run. Making one empties it, so a file
+/// the run reads (the input script) or writes otherwise (the other output) is refused first.
 Step OpenOutputFiles(Run& run) {
   const app::Options& options = run.options;
-  for (auto [path, file, what] : {std::tuple{&options.traceFile, &run.traceFile, "trace"},
-                                  std::tuple{&options.recordFile, &run.recordFile, "recording"}}) {
+  for (auto [path, file, what, option] :
+       {std::tuple{&options.traceFile, &run.traceFile, "trace", "--trace"},
+        std::tuple{&options.recordFile, &run.recordFile, "recording", "--record"}}) {
     if (path->empty()) continue;
+    if (SameFile(*path, options.inputFile))
+      return Fail(2, fmt::format("fuseway: {} {} is the --input file itself, which it would empty "
+                                 "before it is read: write to another file",
+                                 option, *path));
+    if (&run.recordFile == file && SameFile(*path, options.traceFile))
+      return Fail(
+          2, fmt::format("fuseway: --record {} is the --trace file too: give each its own", *path));
     fw::Result<std::unique_ptr<app::OutputFile>> made = app::OutputFile::Create(*path, what);
     if (!made.ok()) return Fail(2, "fuseway: " + made.message());
     *file = std::move(made).value();

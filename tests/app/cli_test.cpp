@@ -147,6 +147,9 @@ TEST(Cli, OutputFilesAndTheDataFolderAreCheckedAtTheStart) {
   std::ofstream(dir / "victim") << "keep";
   fs::create_symlink(dir / "victim", dir / "link");
   std::ofstream(dir / "a-file") << "not a folder";
+  const std::string script = R"([{"frame": 1, "down": [10, 20]}, {"frame": 2, "up": [10, 20]}])";
+  std::ofstream(dir / "script.json") << script;
+  const std::string input = (dir / "script.json").string();
   const struct {
     std::string args;
     const char* says;
@@ -156,6 +159,12 @@ TEST(Cli, OutputFilesAndTheDataFolderAreCheckedAtTheStart) {
       {"--trace /dev/full", "it is not a regular file"},
       {"--trace " + (dir / "link").string(), "it is a symbolic link, which is not followed"},
       {"--record " + (dir / "link").string(), "it is a symbolic link, which is not followed"},
+      // Made at the start, so empty before the input is read: the script would be lost.
+      {"--input " + input + " --record " + input, "is the --input file itself"},
+      {"--input " + input + " --trace " + (dir / "." / "script.json").string(),
+       "is the --input file itself"},
+      {"--trace " + (dir / "both").string() + " --record " + (dir / "both").string(),
+       "is the --trace file too"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.args);
@@ -164,6 +173,7 @@ TEST(Cli, OutputFilesAndTheDataFolderAreCheckedAtTheStart) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_EQ(Slurp(dir / "victim"), "keep") << "nothing written through the link";
+  EXPECT_EQ(Slurp(dir / "script.json"), script) << "the input script is kept as it was";
   const Outcome folder =
       fw::test::RunFuseway("--headless --frames 3 --data-dir " + (dir / "a-file").string());
   EXPECT_EQ(folder.code, 2) << folder.err;
