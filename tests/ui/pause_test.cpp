@@ -171,6 +171,31 @@ TEST_F(Desk, LosingFocusPausesEverythingAndOnlyThePlayerResumes) {
   EXPECT_GT(w.Find("Character")->transform().position().z, at.z);
 }
 
+// The pause screen's pointer is the interface's: while the run waits for its first touch, the
+// taps that resume it (and any before them on the paused screen) do not start the run.
+TEST_F(Desk, TapsOnThePausedScreenDoNotStartTheRun) {
+  Start();
+  Tap("HUD/Tip/TipText/StartButton");
+  w.Run(40);
+  ASSERT_EQ(gm().gp, GamePhase::Start);
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_EQ(Open(), "Pause/Panel ");
+  using K = fw::PointerEvent::Kind;
+  for (int i = 0; i < 3; ++i) {  // beside the buttons
+    w.engine().input().Queue({K::MouseDown, {100, 1500}});
+    w.Run(1);
+    w.engine().input().Queue({K::MouseUp, {100, 1500}});
+    w.Run(1);
+  }
+  Tap("Pause/Panel/Card/ResumeButton");
+  ASSERT_EQ(timeScale(), 1.0f);
+  w.Run(20);
+  EXPECT_EQ(gm().gp, GamePhase::Start) << "the run waits for the player's own touch";
+  Tap("HUD");
+  w.Run(2);
+  EXPECT_EQ(gm().gp, GamePhase::Play);
+}
+
 TEST_F(Desk, ThePauseControlShowsDuringTheRunAndRestartReloadsTheLevel) {
   Start([](fw::Preferences& p) { p.SetInt(G::kLevel, 3); });
   EXPECT_FALSE(Shown("Pause/RunButtons")) << "not on the start screen";

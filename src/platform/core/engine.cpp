@@ -540,7 +540,7 @@ void Engine::RunFrame(double realSeconds) {
 
   // 3. input: what happened over the time this frame covers
   for (auto& m : modules_) m->SampleInput(*this);
-  input_.Sample(frameStart, time_.time);
+  input_.Sample(frameStart, time_.time, time_.timeScale <= 0);
 
   // 4. first frames; components placed in the scene during this pass wait for the next frame
   awaitingFirstFrame_->Pass(components_.size(), [this](Component& c) {

@@ -84,11 +84,58 @@ bool Input::IsPress(const PointerEvent& e) {
   return e.kind == PointerEvent::Kind::MouseDown || e.kind == PointerEvent::Kind::TouchDown;
 }
 
+namespace {
+bool IsMove(const PointerEvent& e) {
+  return e.kind == PointerEvent::Kind::MouseMove || e.kind == PointerEvent::Kind::TouchMove;
+}
+bool IsMouse(const PointerEvent& e) {
+  using K = PointerEvent::Kind;
+  return e.kind == K::MouseDown || e.kind == K::MouseMove || e.kind == K::MouseUp;
+}
+bool SamePointer(const PointerEvent& a, const PointerEvent& b) {
+  return IsMouse(a) == IsMouse(b) && (IsMouse(a) || a.fingerId == b.fingerId);
+}
+}  // namespace
+
+void Input::FoldStopped(const PointerEvent& e, double time) {
+  stoppedTail_ = std::min(stoppedTail_, stepWaiting_.size());
+  // The last event of the tail that is `e`'s pointer's and `which` accepts, else end().
+  const auto lastOf = [&](auto&& which) {
+    const auto tail = stepWaiting_.end() - static_cast<std::ptrdiff_t>(stoppedTail_);
+    for (auto it = stepWaiting_.end(); it != tail;)
+      if (--it; SamePointer(it->event, e) && which(it->event)) return it;
+    return stepWaiting_.end();
+  };
+  PointerEvent kept = e;
+  if (!IsPress(e) && !IsMove(e)) {
+    // A press of this stopped time and its release are the interface's tap: neither is news for
+    // the steps, nor are the moves between them. The mouse keeps its place.
+    if (const auto down = lastOf(IsPress); down != stepWaiting_.end()) {
+      const auto gone = std::remove_if(
+          down, stepWaiting_.end(), [&](const TimedEvent& t) { return SamePointer(t.event, e); });
+      stoppedTail_ -= static_cast<size_t>(stepWaiting_.end() - gone);
+      stepWaiting_.erase(gone, stepWaiting_.end());
+      if (!IsMouse(e)) return;
+      kept.kind = PointerEvent::Kind::MouseMove;
+    }
+  }
+  if (IsMove(kept)) {
+    // Only where it went matters: no time passed since its press or its last move.
+    const auto last = lastOf([](const PointerEvent&) { return true; });
+    if (last != stepWaiting_.end() && (IsMove(last->event) || IsPress(last->event))) {
+      last->event.position = kept.position;
+      return;
+    }
+  }
+  stepWaiting_.push_back({kept, time});
+  ++stoppedTail_;
+}
+
 void Input::SetSteer(Vector2 steer) {
   steerHeld_ = {Mathf::Clamp(steer.x, -1.0f, 1.0f), Mathf::Clamp(steer.y, -1.0f, 1.0f)};
 }
 
-void Input::Sample(double from, double to) {
+void Input::Sample(double from, double to, bool stopped) {
   down_ = queuedActions_;
   queuedActions_ = taken_ = 0;
   steer_ = steerHeld_;
@@ -96,15 +143,20 @@ void Input::Sample(double from, double to) {
   // The steps' copy, each event at its time in the frame. Without the backend's time, a press or
   // a release counts from the frame's start (the steps of the frame that sampled it see it) and
   // the moves are spread over the frame, the last at its end; the order stays as it came.
+  // While time stands still, only the net effect is kept, so the queue stays short however long
+  // the pause.
   const size_t n = queued_.size();
   double last = from;
+  if (!stopped) stoppedTail_ = 0;
   for (size_t i = 0; i < n; ++i) {
     const PointerEvent& e = queued_[i];
-    const bool move =
-        e.kind == PointerEvent::Kind::MouseMove || e.kind == PointerEvent::Kind::TouchMove;
-    const double at = e.at >= 0 ? std::min<double>(e.at, 1.0)
-                      : move    ? static_cast<double>(i + 1) / static_cast<double>(n)
-                                : 0.0;
+    if (stopped) {
+      FoldStopped(e, from);
+      continue;
+    }
+    const double at = e.at >= 0   ? std::min<double>(e.at, 1.0)
+                      : IsMove(e) ? static_cast<double>(i + 1) / static_cast<double>(n)
+                                  : 0.0;
     last = std::max(last, from + at * (to - from));
     stepWaiting_.push_back({e, last});
   }

@@ -88,8 +88,11 @@ class Input {
   /// The interface's test whether a screen point is over a control.
   void SetControlTest(std::function<bool(Vector2)> test) { controlTest_ = std::move(test); }
   /// Applies the queued events; the frame loop calls it once per frame, once the frame's time is
-  /// known: it covers the game time from `from` to `to`.
-  void Sample(double from, double to);
+  /// known: it covers the game time from `from` to `to`. `stopped`: the game's time stands still
+  /// (a time scale of 0, a pause), so the pointer is the interface's alone: the steps after it
+  /// see no press or release of that time, only where the pointer ended up (a change of held or
+  /// not is then a press or a release at the next step).
+  void Sample(double from, double to, bool stopped = false);
   void Sample() { Sample(0, 0); }
   /// The frame loop, around each physics step that ends at game time `at` and lasts `length`:
   /// the calls above then read the pointer as of that step.
@@ -125,6 +128,9 @@ class Input {
   };
   const PointerState& view() const { return inStep_ ? step_ : frame_; }
   static bool IsPress(const PointerEvent& e);
+  /// Queues `e`, sampled while time stood still, for the steps as its net effect on what the steps
+  /// will see: a release undoes its pointer's press of that time, a move replaces the one before.
+  void FoldStopped(const PointerEvent& e, double time);
   static unsigned Bit(InputAction a) { return 1u << static_cast<unsigned>(a); }
 
   std::deque<PointerEvent> queued_;
@@ -132,6 +138,7 @@ class Input {
   std::deque<PointerEvent> frameWaiting_;  // what the frame view saw begin or end: next frame
   PointerState step_;
   std::deque<TimedEvent> stepWaiting_;
+  size_t stoppedTail_ = 0;  // how many of stepWaiting_'s last events came while time stood still
   double stepKnownAt_ = 0;  // the game time at which the steps' pointer position holds
   bool inStep_ = false;
   bool touchDrivesMouse_ = true;

@@ -180,6 +180,70 @@ TEST_F(StepInput, TwoStepsOfOneFrameDoNotBothSeeItsPress) {
   EXPECT_GE(Reads().size(), 4u);
 }
 
+// While the game's time stands still (paused) the pointer belongs to the interface: what it did
+// meanwhile (a tap on Resume, a slider dragged in the settings) reaches no step as news; the
+// steps after it see only where it ended up, held or not, so a drag held across the pause still
+// ends and a finger still down at the resume still begins.
+TEST_F(StepInput, WhileTimeStandsStillTheStepsSeeOnlyWhereThePointerEndedUp) {
+  struct Pointer {
+    const char* what;
+    K down, move, up;
+  };
+  for (const Pointer p : {Pointer{"mouse", K::MouseDown, K::MouseMove, K::MouseUp},
+                          Pointer{"finger", K::TouchDown, K::TouchMove, K::TouchUp}}) {
+    SCOPED_TRACE(p.what);
+    const auto stopped = [&](std::initializer_list<PointerEvent> events) {
+      w.engine().time().timeScale = 0;
+      Frame(1.0 / 60, events);
+    };
+    const auto resumed = [&] {
+      w.engine().time().timeScale = 1;
+      Reads().clear();
+      for (int i = 0; i < 10; ++i) Frame(1.0 / 60);
+    };
+    // Taps and a drag, all while stopped: nothing for the steps.
+    for (int i = 0; i < 3; ++i) {
+      stopped({{p.down, {300, 10}}});
+      stopped({{p.up, {300, 10}}});
+    }
+    stopped({{p.down, {200, 10}}});
+    for (float x = 210; x <= 400; x += 10) stopped({{p.move, {x, 10}}});
+    stopped({{p.up, {400, 10}}});
+    resumed();
+    EXPECT_EQ(Count(&StepRead::pressed), 0);
+    EXPECT_EQ(Count(&StepRead::released), 0);
+    EXPECT_EQ(Count(&StepRead::held), 0);
+    if (p.down == K::MouseDown) {
+      EXPECT_EQ(Reads().back().x, 400) << "where it was let go";
+    }
+
+    // Held before the stop, let go during it: the steps after it see the release, once.
+    Frame(1.0 / 60, {{p.down, {100, 10}}});
+    Frame(1.0 / 60);
+    stopped({{p.move, {150, 10}}});
+    stopped({{p.up, {150, 10}}});
+    stopped({{p.down, {300, 10}}});
+    stopped({{p.up, {300, 10}}});
+    resumed();
+    EXPECT_EQ(Count(&StepRead::pressed), 0);
+    EXPECT_EQ(Count(&StepRead::released), 1);
+    EXPECT_EQ(Count(&StepRead::held), 0);
+
+    // Down during the stop and still down at the resume: one press, where it stands by then.
+    stopped({{p.down, {300, 10}}});
+    stopped({{p.up, {300, 10}}});
+    stopped({{p.down, {120, 10}}});
+    stopped({{p.move, {130, 10}}});
+    resumed();
+    ASSERT_EQ(Count(&StepRead::pressed), 1);
+    EXPECT_EQ(Count(&StepRead::released), 0);
+    EXPECT_EQ(Reads().front().x, 130);
+    EXPECT_TRUE(Reads().back().held);
+    Frame(1.0 / 60, {{p.up, {130, 10}}});
+    Frame(1.0 / 60);
+  }
+}
+
 TEST_F(StepInput, AFrameOutsideTheStepsStillReadsTheFrame) {
   Frame(1.0 / 240, {{K::MouseDown, {10, 10}}, {K::MouseUp, {10, 10}}});
   const Input& in = w.engine().input();
