@@ -470,7 +470,8 @@ int RunWindowed(Run& run) {
   return 0;
 }
 
-/// The frame loop; the run's recording is written when it ends, however it ends.
+/// The frame loop; the recording and the trace are finished when it ends, however it ends, and a
+/// run whose file could not be finished exits 2.
 int RunFrames(Run& run) {
   // What the first scene wrote as it was made reaches the disk before the first frame, and what
   // the last frame wrote when the run goes.

@@ -1,9 +1,10 @@
 // A file a run writes for the user: the trace and the recording. Both hold preference values, so
 // the file is the user's only (0600); it is never written through a symbolic link (a planted link
-// would have the run truncate whatever it points at) and only as a regular file (a device such as
-// /dev/full would swallow it without a word). It is made when the run starts, so a file that
-// cannot be written is a bad argument before the first frame, and written through the descriptor
-// that was checked, so the file checked is the file written.
+// would have the run truncate whatever it points at) and only as a regular file (a device is no
+// file to read back: /dev/null would swallow it without a word, a pipe could stall the run). It is
+// made when the run starts, so a file that cannot be written is a bad argument before the first
+// frame, and written through the descriptor that was checked, so the file checked is the file
+// written.
 #pragma once
 
 #include <filesystem>

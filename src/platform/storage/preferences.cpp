@@ -654,7 +654,8 @@ Status Preferences::Flush() {
   if (o.ok()) o = db_->Exec("COMMIT");
   if (!o.ok()) {
     (void)db_->Exec("ROLLBACK");
-    // Said once per cause: a store in use is tried again every kRetryAfter, maybe for minutes.
+    // Said once per cause: a store in use is tried again at the end of every frame, maybe for
+    // minutes.
     if (o.message != problem_)
       Log::Error("preferences: " + file_.string() + ": the flush failed (" + o.message +
                  "); the changes are kept and tried again");
