@@ -254,5 +254,30 @@ TEST_F(DemoFrame, BelowFullScaleTheSceneIsStretchedAndTheCanvasStaysAtFullResolu
   EXPECT_EQ(Again().pixels, image.pixels) << "back at full scale, the frame is as it was";
 }
 
+// A scaled scene needs a framebuffer of its own; where the driver cannot make one (here: wider
+// than any texture it makes) the scene is drawn at full scale, and the log says so once, not at
+// every frame the loop asks for that scale again.
+TEST_F(DemoFrame, AScaleWithNoFramebufferIsToldOnceAndDrawnAtFullScale) {
+  int told = 0;
+  const int sink = Log::AddSink([&told](LogLevel, std::string_view line) {
+    told += line.find("no framebuffer for the scene") != std::string_view::npos;
+  });
+  Log::SetQuiet(true);
+  engine->screen() = {40000, 64};
+  for (int i = 0; i < 5; ++i) {
+    renderer->SetSceneScale(0.6f);  // as the frame loop does before every frame
+    engine->RunFrame(1.0 / 60);
+    EXPECT_GT(renderer->drawCalls(), 0) << "frame " << i << " drew nothing";
+  }
+  EXPECT_EQ(told, 1);
+  // Another size is tried afresh, and drawn scaled.
+  engine->screen() = window->drawableSize();
+  renderer->SetSceneScale(0.5f);
+  EXPECT_NE(Again().pixels, image.pixels);
+  EXPECT_EQ(told, 1);
+  Log::SetQuiet(false);
+  Log::RemoveSink(sink);
+}
+
 }  // namespace
 }  // namespace fw

@@ -496,6 +496,8 @@ struct GlRenderer::Impl {
   float sceneScale = 1;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;  // colour: a texture, depth: a renderbuffer
   Screen sceneSize{0, 0};
+  /// The scaled size the driver could make no framebuffer for: drawn at full scale, not retried.
+  Screen noSceneBuffer{0, 0};
 
   ~Impl() {
     if (previousFrame) glDeleteSync(previousFrame);
@@ -634,7 +636,10 @@ struct GlRenderer::Impl {
       return std::max(1, static_cast<int>(std::lround(static_cast<float>(side) * sceneScale)));
     };
     const Screen size{scaled(screen.width), scaled(screen.height)};
-    if (sceneScale >= 1 || (size.width == screen.width && size.height == screen.height)) {
+    const bool failedBefore =
+        size.width == noSceneBuffer.width && size.height == noSceneBuffer.height;
+    if (sceneScale >= 1 || failedBefore ||
+        (size.width == screen.width && size.height == screen.height)) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       return screen;
     }
@@ -658,6 +663,8 @@ struct GlRenderer::Impl {
         Log::Error("render: no framebuffer for the scene at " + std::to_string(size.width) + "x" +
                    std::to_string(size.height) + "; drawing it at full scale");
         DropSceneBuffer();
+        // The frame loop asks for the scale again every frame: the size is not tried again.
+        noSceneBuffer = size;
         sceneScale = 1;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return screen;
