@@ -2,6 +2,7 @@
 // designer can make in a level's files is found and told as a line naming the file, the object
 // and what to change. Each case is one edit to a copy of the game's assets.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,9 @@ using fw::test::Slurp;
 class CheckedAssets {
  public:
   explicit CheckedAssets(const std::string& name)
-      : dir_(fs::path(testing::TempDir()) / ("fw-check-" + name)) {
+      // Of this process alone: another copy of the suite (another checkout's) may run beside it.
+      : dir_(fs::path(testing::TempDir()) /
+             ("fw-check-" + std::to_string(::getpid()) + "-" + name)) {
     fs::remove_all(dir_);
     fs::copy(FUSEWAY_ASSETS_DIR, dir_, fs::copy_options::recursive);
   }
