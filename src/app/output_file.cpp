@@ -11,7 +11,7 @@
 namespace fw::app {
 
 namespace {
-constexpr size_t kBufferBytes = 64 * 1024;
+constexpr size_t kBufferBytes = size_t{64} * 1024;
 
 /// Writes all of `n` bytes, going on after a signal's interruption; 0 or the errno of the failure.
 int WriteAll(int fd, const char* p, size_t n) {

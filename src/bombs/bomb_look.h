@@ -6,9 +6,7 @@
 
 #include "platform/core.h"
 
-namespace fuseway {
-
-namespace bomb_look {
+namespace fuseway::bomb_look {
 
 inline const fw::Color kGlowOff(0, 0, 0, 1);
 inline const fw::Color kGlowOn(0.9905f, 0.5964f, 0.1822f, 1);
@@ -36,6 +34,4 @@ inline fw::Routine PulseGlow(fw::Engine& engine, std::function<void(fw::Color)> 
   set(kGlowOff);
 }
 
-}  // namespace bomb_look
-
-}  // namespace fuseway
+}  // namespace fuseway::bomb_look

@@ -22,9 +22,7 @@
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 
-namespace fuseway {
-
-namespace level_check {
+namespace fuseway::level_check {
 
 namespace {
 
@@ -695,6 +693,4 @@ std::string NotALevel(const fs::path& assetsDir, const std::string& templatePath
   return "";
 }
 
-}  // namespace level_check
-
-}  // namespace fuseway
+}  // namespace fuseway::level_check
