@@ -21,6 +21,12 @@ const std::string kFixtures = std::string(FUSEWAY_TESTS_DIR) + "/app/fixtures";
 using Outcome = fw::test::Exit;
 using fw::test::Slurp;
 
+/// A scratch file of this test process alone: another checkout's suite may run beside it, with
+/// the same names.
+std::string Temp(const std::string& name) {
+  return testing::TempDir() + "cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
 // A data folder per test process unless given: one folder is held by one running copy at a time.
 Outcome Fuseway(const std::string& args, const std::string& dataDir = "") {
   const std::string base = testing::TempDir() + "cli_" + std::to_string(::getpid());
@@ -31,11 +37,11 @@ Outcome Fuseway(const std::string& args, const std::string& dataDir = "") {
 TEST(Cli, BadArgumentsExitTwoWithUsage) {
   const std::string fifo = testing::TempDir() + "cli_fifo_" + std::to_string(::getpid());
   ::mkfifo(fifo.c_str(), 0600);
-  const std::string deep = testing::TempDir() + "cli_deep_input.json";
+  const std::string deep = Temp("deep_input.json");
   std::ofstream(deep) << std::string(100000, '[');
-  const std::string huge = testing::TempDir() + "cli_huge_input.json";
+  const std::string huge = Temp("huge_input.json");
   std::ofstream(huge) << R"([{"frame": 1, "down": [1e400, 2]}])";
-  const std::string far = testing::TempDir() + "cli_far_input.json";
+  const std::string far = Temp("far_input.json");
   std::ofstream(far) << R"([{"frame": 1, "down": [1e300, 2]}])";
   // Steps given by time: a time, or a frame, never both; times only forwards; "at" within a frame.
   std::vector<std::string> timed;
@@ -44,7 +50,7 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
         R"([{"time": 2, "down": [1, 2]}, {"time": 1, "up": [1, 2]}])",
         R"([{"time": 1, "at": 0.5, "down": [1, 2]}])", R"([{"frame": 1, "at": 2, "down": [1, 2]}])",
         R"([{"time": "soon", "down": [1, 2]}])"}) {
-    timed.push_back(testing::TempDir() + "cli_timed_" + std::to_string(timed.size()) + ".json");
+    timed.push_back(Temp("timed_" + std::to_string(timed.size()) + ".json"));
     std::ofstream(timed.back()) << script;
   }
   for (const std::string& args : std::vector<std::string>{
@@ -121,15 +127,13 @@ TEST(Cli, BadDataExitsThreeNamingThePlace) {
   EXPECT_NE(r.err.find("project.json: malformed JSON"), std::string::npos) << r.err;
   std::filesystem::remove_all(assets);
 
-  std::ofstream(testing::TempDir() + "bad_input.json") << R"([{"frame": 0, "down": [1, 2]}])";
-  r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() +
-              "bad_input.json");
+  std::ofstream(Temp("bad_input.json")) << R"([{"frame": 0, "down": [1, 2]}])";
+  r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + Temp("bad_input.json"));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
   // A tap on a control the screen does not have is the script's fault, not the game data's.
-  std::ofstream(testing::TempDir() + "bad_tap.json") << R"([{"frame": 2, "tap": "Nowhere"}])";
-  r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + testing::TempDir() +
-              "bad_tap.json");
+  std::ofstream(Temp("bad_tap.json")) << R"([{"frame": 2, "tap": "Nowhere"}])";
+  r = Fuseway("--assets " + kFixtures + " --frames 5 --input " + Temp("bad_tap.json"));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("frame 2: no active interface element named 'Nowhere' to tap"),
             std::string::npos)
@@ -210,11 +214,11 @@ TEST(Cli, ASignalWhileStartingEndsTheRunAsOneDuringPlay) {
 }
 
 TEST(Cli, SameSeedAndInputGiveTheSameTraceByteForByte) {
-  const std::string input = testing::TempDir() + "cli_input.json";
+  const std::string input = Temp("input.json");
   std::ofstream(input) << R"([{"frame": 3, "down": [100, 200]}, {"frame": 9, "move": [150, 200]},
                               {"frame": 12, "up": [150, 200]}])";
   auto trace = [&](int seed, const std::string& name) {
-    const std::string file = testing::TempDir() + name;
+    const std::string file = Temp(name);
     const Outcome r = Fuseway("--assets " + kFixtures + " --frames 90 --seed " +
                               std::to_string(seed) + " --input " + input + " --trace " + file +
                               " --watch 'Spawner.m_iSpawned,Crate 1.position'");
@@ -243,7 +247,7 @@ TEST(Cli, SameSeedAndInputGiveTheSameTraceByteForByte) {
 }
 
 TEST(Cli, FramesRunsExactlyThatManyAndExitsZero) {
-  const std::string file = testing::TempDir() + "frames.jsonl";
+  const std::string file = Temp("frames.jsonl");
   const Outcome r =
       Fuseway("--assets " + kFixtures + " --frames 7 --trace " + file + " --watch Hub.position");
   EXPECT_EQ(r.code, 0) << r.err;
