@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
+
+#include "platform/core/utf8.h"
 
 namespace fuseway {
 
@@ -21,16 +22,6 @@ int Columns(uint32_t c) {
              : 1;
 }
 
-/// The code point starting at `s[i]` and its length in bytes (a stray byte stands for itself).
-std::pair<uint32_t, size_t> CodePoint(const std::string& s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size() || n == 1) return {b, 1};
-  uint32_t c = b & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return {c, n};
-}
-
 // Bold glyphs of the canvas font are about 0.6 of the font size wide on average.
 constexpr float kColumnWidthPerFontSize = 0.6f;
 
@@ -43,9 +34,9 @@ std::string BreakToastLines(const std::string& text, int lineWidth) {
   int widthAtBreak = 0;
   bool breakIsSpace = false;
   for (size_t i = 0; i < text.size();) {
-    const auto [c, n] = CodePoint(text, i);
-    const std::string piece = text.substr(i, n);
-    i += n;
+    const size_t start = i;
+    const uint32_t c = fw::NextCodePoint(text, i);  // a stray byte is one column on its own
+    const std::string piece = text.substr(start, i - start);
     if (c == '\n') {
       out += line + "\n";
       line.clear();

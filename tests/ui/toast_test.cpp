@@ -125,6 +125,12 @@ TEST(ToastLines, LongMessagesBreakWhereAReaderExpects) {
       {"two\nlines", 28, "two\nlines"},
       {"\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093", 6,
        "\u4fdd\u5b58\u3067\n\u304d\u307e\u305b\n\u3093"},
+      // A path's broken lead byte is one column of its own; the letters after it stay letters.
+      {"/x/\xE4"
+       "bcdefgh",
+       4,
+       "/x/\n\xE4"
+       "bcd\nefgh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/core/log.h"
-#include "platform/render/gl/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace fw::detail {
 

@@ -25,8 +25,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/core/utf8.h"
 #include "platform/render/gl/text.h"
-#include "platform/render/gl/utf8.h"
 
 // Asks the page to fetch `url` into the file `file`, in the background; a failure is a warning.
 // (The body is JavaScript, which clang-format would take for C++ and break: `=>` became `= >`.)

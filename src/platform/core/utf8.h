@@ -1,11 +1,12 @@
-// UTF-8 decoding shared by the two text backends (SDL2_ttf on the desktop, stb_truetype in the
-// browser), so both read the same code points from the same bytes.
+// UTF-8 decoding for whoever walks text by characters: the two text backends (SDL2_ttf on the
+// desktop, stb_truetype in the browser), so both read the same code points from the same bytes,
+// and the game's own line breaking.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace fw::detail {
+namespace fw {
 
 /// Decodes one UTF-8 code point; bad bytes read as U+FFFD and advance by one.
 inline uint32_t NextCodePoint(const std::string& s, size_t& i) {
@@ -28,4 +29,4 @@ inline uint32_t NextCodePoint(const std::string& s, size_t& i) {
   return cp;
 }
 
-}  // namespace fw::detail
+}  // namespace fw
