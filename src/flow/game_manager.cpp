@@ -239,7 +239,7 @@ void GameManager::PayReward(fw::Vector3 worldFrom) {
   if (isRewardPaid || (runner && runner->isDead)) return;
   isRewardPaid = true;
   KeepWin();
-  if (reward <= 0) return;  // a replay: no coins to fly
+  if (reward <= 0) return;  // a replay, or a level that pays nothing: no coins to fly
   // Coins live on the canvas, whose positions are screen pixels.
   fw::Vector3 from = worldFrom;
   if (const fw::Camera* camera = fw::Camera::main(engine())) {
