@@ -59,12 +59,12 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
            "--trace /tmp/x.jsonl --watch Spawner.nothing", "--fps nan", "--fps inf",
            "--render-scale 0", "--render-scale 1.5", "--render-scale fast", "--render-scale 0.5x",
            "--seed -1", "--seed 18446744073709551616", "--seed 12x", "--levels 99999999999",
-           // Past 64 bits: once taken as the largest count.
-           "--frames 99999999999999999999 --levels 1", "--screenshot-frame 99999999999999999999",
-           "--data-dir ''", "--input /tmp", "--input " + fifo, "--input " + deep, "--input " + huge,
-           "--input " + far, "--jitter x", "--jitter -2", "--jitter 3 --fps 30",
-           "--input " + timed[0], "--input " + timed[1], "--input " + timed[2],
-           "--input " + timed[3], "--input " + timed[4], "--input " + timed[5]}) {
+           // Past 64 bits: once taken as the largest count (--frames below).
+           "--screenshot-frame 99999999999999999999", "--data-dir ''", "--input /tmp",
+           "--input " + fifo, "--input " + deep, "--input " + huge, "--input " + far, "--jitter x",
+           "--jitter -2", "--jitter 3 --fps 30", "--input " + timed[0], "--input " + timed[1],
+           "--input " + timed[2], "--input " + timed[3], "--input " + timed[4],
+           "--input " + timed[5]}) {
     SCOPED_TRACE(args);
     // Two --frames are refused by themselves: a case of its own keeps the one it tests.
     const std::string frames = args.find("--frames") == std::string::npos ? " --frames 2" : "";
@@ -72,6 +72,11 @@ TEST(Cli, BadArgumentsExitTwoWithUsage) {
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_FALSE(r.err.empty());
   }
+  // On the game's own assets, where a count taken as the largest plays one level and ends; on the
+  // fixtures, which never show a result, it would run for ever.
+  const Outcome past = Fuseway("--frames 99999999999999999999 --levels 1");
+  EXPECT_EQ(past.code, 2) << past.err;
+  EXPECT_NE(past.err.find("--frames"), std::string::npos) << past.err;
   // Uneven frame times are for headless runs: a window keeps its own clock.
   EXPECT_EQ(fw::test::RunFuseway("--jitter 3 --frames 2").code, 2);
   std::filesystem::remove(fifo);

@@ -216,6 +216,15 @@ const Fault kFaults[] = {
      "Levels/Level01.json",
      "Level1/Character",
      "the runner starts at x 1e+38: put it inside its steering band, x -2.2 .. 2.2"},
+    {"RunnerLeftOfItsBand",  // the far side of the band is outside it too
+     {{"resources/Levels/Level01.json",
+       "\"name\": \"Character\",\n        \"tag\": \"Character\",\n        \"position\": [0, 0, 0]",
+       "\"name\": \"Character\",\n        \"tag\": \"Character\",\n        \"position\": [-2.5, 0, "
+       "0]"}},
+     kL1,
+     "Levels/Level01.json",
+     "Level1/Character",
+     "the runner starts at x -2.5: put it inside its steering band, x -2.2 .. 2.2"},
     {"SlowDownThatSpeedsUp",
      {{"resources/Levels/Level01.json", "\"SlowDownRatio\": 0.5", "\"SlowDownRatio\": 1e30"}},
      kL1,
