@@ -36,6 +36,9 @@ void SdlEventPump::SampleInput(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(engine, e);
   engine.input().SetSteer(Steer());
+  // A key that went down and up again inside this poll has steered this frame; it is spent now.
+  keysPressed_.clear();
+  padButtonsPressed_.clear();
 }
 
 int SdlEventPump::FingerFor(SDL_FingerID id, bool begin) {
@@ -50,12 +53,15 @@ int SdlEventPump::FingerFor(SDL_FingerID id, bool begin) {
 }
 
 Vector2 SdlEventPump::Steer() const {
-  const auto key = [&](SDL_Keycode a, SDL_Keycode b) {
-    return keysHeld_.contains(a) || keysHeld_.contains(b) ? 1.0f : 0.0f;
+  const auto down = [&](SDL_Keycode k) {
+    return keysHeld_.contains(k) || keysPressed_.contains(k);
   };
+  const auto key = [&](SDL_Keycode a, SDL_Keycode b) { return down(a) || down(b) ? 1.0f : 0.0f; };
   Vector2 s{key(SDLK_RIGHT, SDLK_d) - key(SDLK_LEFT, SDLK_a),
             key(SDLK_UP, SDLK_w) - key(SDLK_DOWN, SDLK_s)};
-  for (const auto& [pad, button] : padButtonsHeld_) {
+  std::set<std::pair<SDL_JoystickID, int>> buttons = padButtonsHeld_;
+  buttons.insert(padButtonsPressed_.begin(), padButtonsPressed_.end());
+  for (const auto& [pad, button] : buttons) {
     if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) s.x += 1;
     if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) s.x -= 1;
     if (button == SDL_CONTROLLER_BUTTON_DPAD_UP) s.y += 1;
@@ -81,6 +87,7 @@ void SdlEventPump::HandleKey(Engine& engine, const SDL_KeyboardEvent& k) {
   }
   keysHeld_.insert(sym);
   if (k.repeat) return;
+  keysPressed_.insert(sym);
   const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
   const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
   if (sym == SDLK_F11 || (enter && alt)) {
@@ -101,6 +108,7 @@ void SdlEventPump::HandlePadButton(Engine& engine, const SDL_ControllerButtonEve
     return;
   }
   padButtonsHeld_.insert(key);
+  padButtonsPressed_.insert(key);
   switch (b.button) {
     case SDL_CONTROLLER_BUTTON_A:
       engine.input().QueueAction(InputAction::Submit);
@@ -144,6 +152,7 @@ void SdlEventPump::ClosePad(SDL_JoystickID which) {
     SDL_GameControllerClose(it->second);
     pads_.erase(it);
     std::erase_if(padButtonsHeld_, [&](const auto& b) { return b.first == which; });
+    std::erase_if(padButtonsPressed_, [&](const auto& b) { return b.first == which; });
     std::erase_if(padAxes_, [&](const auto& a) { return a.first.first == which; });
     Log::Info("input: gamepad disconnected");
   }
@@ -198,6 +207,7 @@ void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
         // Keys released while another window has focus never reach us.
         keysHeld_.clear();
+        keysPressed_.clear();
         engine.input().QueueAction(InputAction::Pause);
       } else if (e.window.event == SDL_WINDOWEVENT_SHOWN && foreground_) {
         foreground_();
@@ -206,6 +216,7 @@ void SdlEventPump::Handle(Engine& engine, const SDL_Event& e) {
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
       keysHeld_.clear();
+      keysPressed_.clear();
       engine.input().QueueAction(InputAction::Pause);
       if (background_) background_();
       break;

@@ -10,7 +10,8 @@
 // a gamepad's A are Submit; a gamepad's Start, and the window losing focus, being minimised or
 // being hidden (a page whose tab or app is out of sight), are Pause (regaining focus resumes
 // nothing: the player does). Steering: Left/Right or A/D,
-// Up/Down or W/S, the d-pad and the left stick (a dead zone of a quarter), added up per axis.
+// Up/Down or W/S, the d-pad and the left stick (a dead zone of a quarter), added up per axis; a
+// key or d-pad button pressed and released between two polls steers for the frame of that poll.
 // Gamepads are opened as they are plugged in and closed as they go. F11 and Alt+Enter toggle
 // fullscreen, F1 the debug view. Going to the background (a phone's home button) or out of sight
 // runs the background handler, so the app can write what it must and fall silent before the
@@ -69,7 +70,9 @@ class SdlEventPump final : public EngineModule {
   bool padsStarted_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::set<SDL_Keycode> keysHeld_;
-  std::set<std::pair<SDL_JoystickID, int>> padButtonsHeld_;
+  // Pressed since the last poll, released or not: a tap too short for one poll still steers once.
+  std::set<SDL_Keycode> keysPressed_;
+  std::set<std::pair<SDL_JoystickID, int>> padButtonsHeld_, padButtonsPressed_;
   std::map<std::pair<SDL_JoystickID, int>, float> padAxes_;
 };
 
