@@ -1,6 +1,8 @@
 // The runner's set-up, its per-frame and per-step work, the forward run and the steering.
 #include "character/character_control.h"
 
+#include <algorithm>
+
 #include "bombs/bombs_collect_control.h"
 #include "bombs/fever_control.h"
 #include "camera/camera_manager.h"
@@ -146,6 +148,8 @@ void CharacterControl::OnPhysicsStep() {
     mouseDownPoint = pointer;
   }
   if (input.GetMouseButtonUp(0) && leftButtonDown) {
+    // The last stretch before the finger lifted counts too (the step reads where it was lifted).
+    HorizontalMove(input.mousePosition() - mouseDownPoint);
     leftButtonDown = false;
     if (throwTargetPoint) throwTargetPoint->SetLocalPosition({0, 0, startZ});
   }
@@ -189,7 +193,13 @@ void CharacterControl::HorizontalMove(fw::Vector3 offset) {
 }
 
 void CharacterControl::CharacterMoveHorizontal(float offsetValue) {
-  const float v = fw::Mathf::Clamp(offsetValue, -0.03f, 0.03f);
+  // At most 3 % of the screen's width a step: a bound on how fast the hand moves. A frame longer
+  // than the engine's longest runs slowed down, its steps sharing all that the hand did in it, so
+  // the bound grows with the real time each step stands for.
+  const fw::Time& time = engine().time();
+  const float slowed =
+      time.unscaledDeltaTime > 0 ? std::max(1.0f, time.realDeltaTime / time.unscaledDeltaTime) : 1;
+  const float v = fw::Mathf::Clamp(offsetValue, -0.03f * slowed, 0.03f * slowed);
   fw::Vector3 target = BodyPosition() + transform().right() * moveSpeedHorizontal * v;
   target.x = fw::Mathf::Clamp(target.x, minLimit, maxLimit);
   MoveBody(target);

@@ -148,6 +148,52 @@ TEST_F(Runner, ThrowsOneBombPerAttackClipAndBreaksTheWallInItsLane) {
 // The wall check looks once a physics step, the pace at which the runner moves, so it finds a
 // wall at the same point of the road at any frame rate; the slow-down it starts lasts its second
 // in steps.
+// The drag as the runner follows it: 8 m per screen width of the finger's travel, every stretch
+// of it counted once, at most 3 % of the width a step of the hand's time.
+TEST_F(Runner, EveryStretchOfADragMovesTheRunnerOnce) {
+  using K = fw::PointerEvent::Kind;
+  struct Case {
+    const char* what;
+    double fps;
+    std::vector<std::vector<fw::PointerEvent>> frames;  // from a press at x 540
+    float x;
+  };
+  const Case cases[] = {
+      {"a move and the lift in one frame",
+       60,
+       {{{K::MouseMove, {567, 500}}, {K::MouseUp, {567, 500}}}},
+       0.2f},
+      {"a lift away from the last move", 60, {{{K::MouseUp, {567, 500}}}}, 0.2f},
+      {"a lift and a press elsewhere in one frame, then a drag from there",
+       240,
+       {{{K::MouseMove, {567, 500}}},
+        {{K::MouseUp, {567, 500}}, {K::MouseDown, {900, 500}}},
+        {{K::MouseMove, {927, 500}}},
+        {{K::MouseUp, {927, 500}}}},
+       0.4f},
+      // 5 frames a second: the engine runs each 0.2 s frame as 0.1 s, five steps sharing a move of
+      // 200 px, more than 3 % a step of game time but not of the hand's.
+      {"a slow frame's move",
+       5,
+       {{{K::MouseMove, {340, 500}}}, {{K::MouseUp, {340, 500}}}},
+       -200.0f / 1080 * 8},
+  };
+  StartRun();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float x0 = character->transform().position().x;
+    w.engine().input().Queue({K::MouseDown, {540, 500}, 0});
+    w.Run(3, c.fps);
+    for (const auto& frame : c.frames) {
+      for (const fw::PointerEvent& e : frame) w.engine().input().Queue(e);
+      w.Run(1, c.fps);
+    }
+    w.Run(static_cast<int>(c.fps * 0.1), c.fps);  // a few steps more: the body's moves are in
+    EXPECT_FALSE(character->leftButtonDown);
+    EXPECT_NEAR(character->transform().position().x - x0, c.x, 1e-3f);
+  }
+}
+
 class RunnerAtRate : public Runner, public testing::WithParamInterface<double> {};
 
 TEST_P(RunnerAtRate, TheWallCheckFindsTheWallAtTheSamePlaceAtAnyFrameRate) {

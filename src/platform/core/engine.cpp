@@ -534,6 +534,7 @@ void Engine::RunFrame(double realSeconds) {
   const double scaled = unscaled * time_.timeScale;
   const double frameStart = time_.time;
   time_.unscaledDeltaTime = static_cast<float>(unscaled);
+  time_.realDeltaTime = static_cast<float>(std::max(realSeconds, 0.0));
   time_.deltaTime = static_cast<float>(scaled);
   time_.time += scaled;
   time_.unscaledTime += unscaled;

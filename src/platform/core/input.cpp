@@ -131,6 +131,11 @@ void Input::FoldStopped(const PointerEvent& e, double time) {
   ++stoppedTail_;
 }
 
+bool Input::IsRelease(const PointerEvent& e) {
+  return e.kind == PointerEvent::Kind::MouseUp || e.kind == PointerEvent::Kind::TouchUp ||
+         e.kind == PointerEvent::Kind::TouchCancel;
+}
+
 void Input::SetSteer(Vector2 steer) {
   steerHeld_ = {Mathf::Clamp(steer.x, -1.0f, 1.0f), Mathf::Clamp(steer.y, -1.0f, 1.0f)};
 }
@@ -175,17 +180,19 @@ void Input::Sample(double from, double to, bool stopped) {
 void Input::BeginStep(double at, double length) {
   inStep_ = true;
   step_.BeginPoll();
-  bool pressed = false;
+  bool ended = false;
   while (!stepWaiting_.empty() && stepWaiting_.front().time <= at + kTimeSlack) {
     const TimedEvent& next = stepWaiting_.front();
     if (!step_.Apply(next.event, touchDrivesMouse_)) break;
     stepKnownAt_ = std::max(stepKnownAt_, next.time);
-    pressed = IsPress(next.event);
+    ended = IsPress(next.event) || IsRelease(next.event);
     stepWaiting_.pop_front();
-    if (pressed) break;  // the step reads where it went down; the rest is for the next step
+    // The step reads where it went down, or where it was lifted (so a lift and a press elsewhere
+    // are never read as one move between them); the rest is for the next step.
+    if (ended) break;
   }
   // A move under way: as far along as this step's time has come.
-  if (!pressed && !stepWaiting_.empty()) {
+  if (!ended && !stepWaiting_.empty()) {
     const TimedEvent& next = stepWaiting_.front();
     if (next.time > at + kTimeSlack && next.time > stepKnownAt_) {
       if (const std::optional<Vector2> now = step_.PositionOf(next.event)) {

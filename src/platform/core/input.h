@@ -13,10 +13,11 @@
 // frame's start and the moves are spread evenly over it), and a step sees the events up to its own
 // time, pressed and released since the previous step, and a move under way as far as it got by
 // then. So every press, move and release reaches the steps exactly once whether a frame runs no
-// step or several, and a frame's motion is shared among its steps by their times. A press ends what
-// a step sees: the step reads where it went down, and what followed waits for the next step (so a
-// press and its release between two steps are a press at one and a release at the next). The
-// steering axis inside a step is its average over the step's time.
+// step or several, and a frame's motion is shared among its steps by their times. A press or a
+// release ends what a step sees: the step reads where it went down or was lifted, and what followed
+// waits for the next step (so a press and its release between two steps are a press at one and a
+// release at the next, and a lift and a press elsewhere are never one step's move). The steering
+// axis inside a step is its average over the step's time.
 //
 // Beyond the pointer, backends report actions (Submit: Enter, Space, a gamepad's A; Back: Escape,
 // a gamepad's B or Back; Pause: a gamepad's Start, the window losing focus) and a steering axis
@@ -131,6 +132,7 @@ class Input {
   /// Queues `e`, sampled while time stood still, for the steps as its net effect on what the steps
   /// will see: a release undoes its pointer's press of that time, a move replaces the one before.
   void FoldStopped(const PointerEvent& e, double time);
+  static bool IsRelease(const PointerEvent& e);
   static unsigned Bit(InputAction a) { return 1u << static_cast<unsigned>(a); }
 
   std::deque<PointerEvent> queued_;

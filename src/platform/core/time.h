@@ -10,6 +10,10 @@ struct Time {
   float deltaTime = 0;
   /// deltaTime without the time scale.
   float unscaledDeltaTime = 0;
+  /// The frame's time as the app measured it, before the engine cut it to its longest frame
+  /// (0.1 s): more than unscaledDeltaTime only in a frame that long, when the game slows down while
+  /// what the player's hand did still took the whole of it.
+  float realDeltaTime = 0;
   /// Multiplies the passing of game time; 0 pauses the game (physics steps stop too).
   float timeScale = 1;
   /// Length of one physics step.

@@ -152,6 +152,28 @@ TEST_P(AtEveryRate, AStepReadsTheSteeringAxisAsItsAverage) {
   for (const StepRead& r : Reads()) EXPECT_LE(r.steer, 1.0f + 1e-5f);
 }
 
+TEST_P(AtEveryRate, ALiftAndAPressElsewhereAreReadWhereEachHappened) {
+  // Held at x 100, lifted there and pressed again at 900 in one frame: the step that reads the
+  // lift reads it at 100, a later one the press at 900, never a move from one to the other.
+  const double dt = 1.0 / GetParam();
+  Frame(dt, {{K::MouseDown, {100, 10}}});
+  for (int i = 0; i < 5; ++i) Frame(dt);
+  Reads().clear();
+  Frame(dt, {{K::MouseUp, {100, 10}}, {K::MouseDown, {900, 10}}});
+  for (int i = 0; i < 20; ++i) Frame(dt);
+  const auto release =
+      std::find_if(Reads().begin(), Reads().end(), [](const StepRead& r) { return r.released; });
+  const auto press =
+      std::find_if(Reads().begin(), Reads().end(), [](const StepRead& r) { return r.pressed; });
+  ASSERT_NE(release, Reads().end());
+  ASSERT_NE(press, Reads().end());
+  EXPECT_EQ(release->x, 100);
+  EXPECT_FALSE(release->pressed);
+  ASSERT_LT(release, press);
+  EXPECT_EQ(press->x, 900);
+  for (auto r = Reads().begin(); r != press; ++r) EXPECT_EQ(r->x, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, AtEveryRate,
                          testing::Values(10.0, 20.0, 30.0, 60.0, 90.0, 120.0, 144.0, 240.0),
                          [](const testing::TestParamInfo<double>& p) {
