@@ -9,17 +9,21 @@
 //   3. a new build deployed: the next load still runs the old build whole while the new one
 //      installs, the load after runs the new one whole, the old cache gone;
 //   4. a screen with a CJK label fetches the CJK font, once, when it needs it;
-//   5. the canvas keeps out of a notch's safe-area insets.
+//   5. the canvas keeps out of a notch's safe-area insets;
+//   6. a phone four times slower (Chromium's CPU throttling) still wins level 1.
 //
-//   node tests/web/browser_test.js PAGE_DIR OUT_DIR [--frame-rates] [--real-clock]
+//   node tests/web/browser_test.js PAGE_DIR OUT_DIR [--frame-rates] [--fixed-step]
 //   (scripts/web --test runs it without either)
 //
+// The game runs on the page's own clock, as a player's does: the drag is a path in time, the
+// finger's place reported at every animation frame as a touch screen does, and the runner has to
+// follow it there and back (8 m per screen width). On this machine's software GPU the page draws
+// a few frames a second, and fewer throttled; frames longer than the engine's 0.1 s play slowed.
+// --fixed-step instead advances every frame by the physics step (--fixed-step --fps 50): the
+// same run however fast the machine draws, in slow motion; the drag is then a count of frames
+// (two at each of eight points) and only has to move the runner both ways; 6. is left out.
 // --frame-rates adds a measurement, not a check: frames per second of the autoplayed level at
 // pixel ratios 2 and 3, the scene at full resolution and at the chosen scale, side by side.
-// --real-clock: the game runs on the page's own clock instead of --fixed-step, the drag is a path
-// in time rather than a count of frames, and level 1 is played once more with Chromium's CPU
-// throttled four times (6.). On a slow machine that asks for steering that does not depend on
-// the frame rate, which the game does not have yet: the drag then loses most of its motion.
 //
 // The game reports what happens through its trace (--trace/--watch, passed as page arguments),
 // read from the page's file system; where to tap comes from the watched positions of the
@@ -38,10 +42,10 @@ const puppeteer = require('puppeteer-core');
 
 const args = process.argv.slice(2);
 const frameRates = args.includes('--frame-rates');
-const realClock = args.includes('--real-clock');
+const fixedStep = args.includes('--fixed-step');
 const [pageDir, outDir] = args.filter((a) => !a.startsWith('--'));
 if (!pageDir || !outDir) {
-  console.error('usage: browser_test.js PAGE_DIR OUT_DIR [--frame-rates] [--real-clock]');
+  console.error('usage: browser_test.js PAGE_DIR OUT_DIR [--frame-rates] [--fixed-step]');
   process.exit(2);
 }
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -50,7 +54,7 @@ const kTrace = '/tmp/trace.jsonl';
 const kWatch = [
   'GameManager.gp', 'RoadWallsControl.m_bIsActive', 'Text.text', 'StartButton.position',
   'NextButton.position', 'RetryButton.position', 'ResumeButton.position', 'PauseUI.m_bIsPaused',
-  'Character.position',
+  'Character.position', 'CharacterControl.m_fMoveSpeedHorizontal',
 ].join(',');
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true };
 const kUserAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like ' +
@@ -195,11 +199,9 @@ async function main() {
     const cdp = await page.createCDPSession();
 
     game = new Game(page, problems);
-    // A fixed step per frame, the physics step: the run is the same however fast this machine
-    // draws, and every frame has its step (the game reads a press in the physics step, so at
-    // 60 steps a second a touch that begins in a frame without one would be missed). Or the
-    // page's own clock, as a player's.
-    const gameArgs = [...(realClock ? [] : ['--fixed-step', '--fps', '50']), '--trace', kTrace,
+    // The page's own clock, as a player's; or a fixed step per frame, the physics step, so the
+    // run is the same however fast this machine draws.
+    const gameArgs = [...(fixedStep ? ['--fixed-step', '--fps', '50'] : []), '--trace', kTrace,
                       '--watch', kWatch];
     const url = base + '?' + gameArgs.map((a) => 'arg=' + encodeURIComponent(a)).join('&');
 
@@ -285,7 +287,7 @@ async function main() {
     await checkSafeArea(page, cdp);
 
     // 6. A phone four times slower (Chromium's CPU throttling): level 1 is still won.
-    if (realClock) await playThrottled(browser, url, problems, consoleLines);
+    if (!fixedStep) await playThrottled(browser, url, problems, consoleLines);
 
     if (problems.length) throw new Failure(problems.join('\n'));
     if (frameRates) await measureFrameRates(browser, base, problems);
@@ -326,16 +328,20 @@ async function playLevel1(game, outDir) {
   const page = game.page;
   await game.tap(game.position('StartButton'));
   await game.until('the run to be ready for a touch', () => game.field('GameManager', 'gp') === 'Start');
-  // Hold and drag sideways, left and back right past the start and back, as a player steers: on
-  // the fixed step, two frames at each of eight points; on the real clock, a path in time (80 CSS
-  // pixels either way over 0.8 s), whatever the frame rate.
+  // Hold and drag sideways, left and back right past the start and back to a little left of it
+  // (level 1's first walls are passed from there), as a player steers: on the real clock a path in
+  // time, 50 CSS pixels either way over 1.6 s (at most half the screen's width a second, a third
+  // of the fastest drag the runner follows whole), ending 20 pixels left; on the fixed step, two
+  // frames at each of nine points, the last 20 pixels left.
   const c = game.css([game.screen.width / 2, game.screen.height * 0.3]);
   await page.touchscreen.touchStart(c[0], c[1]);
   await game.until('the run to start', () => game.field('GameManager', 'gp') === 'Play');
-  if (realClock) {
-    await game.drag(c, 0.8, (t) => -80 * Math.sin(2 * Math.PI * t));
+  let sent = [0];
+  if (!fixedStep) {
+    sent = await game.drag(c, 1.6, (t) => -50 * Math.sin(2 * Math.PI * t) - 20 * t);
   } else {
-    for (const dx of [-40, -80, -40, 0, 40, 80, 40, 0]) {
+    for (const dx of [-40, -80, -40, 0, 40, 80, 40, 0, -20]) {
+      sent.push(dx);
       await page.touchscreen.touchMove(c[0] + dx, c[1]);
       await game.frames(2);
     }
@@ -343,9 +349,29 @@ async function playLevel1(game, outDir) {
   await page.touchscreen.touchEnd();
   await game.frames(5);
   await game.read();
-  const steered = game.values('Character', 'position').map((p) => p && p[0]);
-  if (!steered.some((x) => x < -0.05) || !steered.some((x) => x > 0.05))
-    throw new Failure(`the drag did not steer the runner (x: ${steered.join(' ')})`);
+  const steered = game.values('Character', 'position').filter((p) => p).map((p) => p[0]);
+  const [left, right, end] = [Math.min(...steered), Math.max(...steered), steered.at(-1)];
+  // Metres of road per CSS pixel of drag.
+  const speed = game.lines.filter((l) => l.kind === 'field' && l.name === 'm_fMoveSpeedHorizontal');
+  if (!speed.length) throw new Failure('the trace has no CharacterControl.m_fMoveSpeedHorizontal');
+  const gain = speed.at(-1).value / (game.screen.width / game.screen.ratio);
+  const [fingerLeft, fingerRight, fingerEnd] =
+    [Math.min(...sent) * gain, Math.max(...sent) * gain, sent.at(-1) * gain];
+  console.log(`drag: the runner went from x ${left.toFixed(2)} to ${right.toFixed(2)} and ` +
+              `stopped at ${end.toFixed(2)}; the finger from ${fingerLeft.toFixed(2)} to ` +
+              `${fingerRight.toFixed(2)} and lifted at ${fingerEnd.toFixed(2)} (${sent.length} ` +
+              'moves)');
+  if (!(left < -0.05 && right > 0.05))
+    throw new Failure(`the drag did not steer the runner both ways (x: ${steered.join(' ')})`);
+  // On the real clock the runner follows the finger, whatever the frame rate: it goes most of the
+  // finger's way each side and stops within a quarter metre of where the finger lifted. (Not all
+  // of it: moves sent through DevTools reach a throttled page unevenly, two or three frames' worth
+  // in one frame now and then, and a step takes at most 3 % of the width; a touch screen reports
+  // each frame's own.)
+  if (!fixedStep && (left > 2 / 3 * fingerLeft || right < 2 / 3 * fingerRight ||
+                     Math.abs(end - fingerEnd) > 0.25))
+    throw new Failure('the runner did not follow the finger (x: ' +
+                      `${steered.map((x) => x.toFixed(2)).join(' ')})`);
 
   // Hidden without a blur (a phone's screen turning off, another app in front): the store goes to
   // IndexedDB at once, the game pauses, and the runner stands still until the player resumes.
@@ -374,8 +400,15 @@ async function playLevel1(game, outDir) {
   await game.tap(resume);
   await game.until('the run to go on', () => game.field('Canvas/Pause', 'm_bIsPaused') === false);
 
-  await game.until('the first wall line', () =>
-    game.field('Scene/Level1/Walls/Zone1', 'm_bIsActive') === false);
+  // A lost level shows its retry control at once: waiting for what comes after would never end.
+  const notLost = (test) => () => {
+    if (game.position('RetryButton'))
+      throw new Failure('level 1 was lost (the runner at x ' +
+                        `${game.field('Character', 'position')?.[0]?.toFixed(2)})`);
+    return test();
+  };
+  await game.until('the first wall line', notLost(() =>
+    game.field('Scene/Level1/Walls/Zone1', 'm_bIsActive') === false));
   await game.screenshot(path.join(outDir, '3-run.png'));
   const next = await game.until('the result of level 1', () =>
     game.position('NextButton') || game.position('RetryButton') && 'lost');
@@ -460,11 +493,22 @@ async function playThrottled(browser, url, problems, consoleLines) {
     requestAnimationFrame(step);
   }));
   const fps = (frames.length - 1) / ((frames[frames.length - 1] - frames[0]) / 1000);
+  console.log(`CPU throttled 4x: ${fps.toFixed(1)} fps on the start screen`);
   const dir = path.join(outDir, 'throttled');
   fs.mkdirSync(dir, { recursive: true });
-  const money = await playLevel1(game, dir);
-  console.log(`CPU throttled 4x (${fps.toFixed(1)} fps on the start screen): level 1 won, ` +
-              `money ${money}`);
+  let money;
+  try {
+    money = await playLevel1(game, dir);
+  } catch (e) {
+    // The throttled page's own screen and trace, beside the first page's.
+    await page.screenshot({ path: path.join(dir, 'failure.png') }).catch(() => {});
+    await game.read().catch(() => {});
+    fs.writeFileSync(path.join(dir, 'trace.jsonl'),
+                     game.lines.map((l) => JSON.stringify(l)).join('\n') + '\n');
+    console.error(`the throttled game's trace: ${path.join(dir, 'trace.jsonl')}`);
+    throw e;
+  }
+  console.log(`CPU throttled 4x: level 1 won, money ${money}`);
   await context.close();
 }
 
@@ -577,15 +621,22 @@ class Game {
   }
 
   /// Moves the held finger from `start` (CSS pixels) along x = start + dx(t / seconds) for
-  /// `seconds` of real time, a move every 20 ms or so; the last move is at dx(1).
+  /// `seconds` of real time, where it is at each animation frame of the page, as a touch screen
+  /// reports it (not waiting for the page to take each move: at a few frames a second that
+  /// would report one place in two or three frames, each a jump); the last move is at dx(1).
+  /// Returns the dx of every move sent.
   async drag(start, seconds, dx) {
     const t0 = Date.now();
+    const moves = [], sent = [];
     for (;;) {
       const t = Math.min(1, (Date.now() - t0) / 1000 / seconds);
-      await this.page.touchscreen.touchMove(start[0] + dx(t), start[1]);
-      if (t >= 1) return;
-      await new Promise((r) => setTimeout(r, 20));
+      sent.push(dx(t));
+      moves.push(this.page.touchscreen.touchMove(start[0] + dx(t), start[1]));
+      if (t >= 1) break;
+      await this.frames(1);
     }
+    await Promise.all(moves);
+    return sent;
   }
 
   /// Waits for n more animation frames of the page.
