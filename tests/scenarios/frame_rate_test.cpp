@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -151,6 +152,30 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayRate,
                          [](const testing::TestParamInfo<Played>& p) {
                            return "Level" + std::to_string(p.param.level) + "_" + p.param.rate.name;
                          });
+
+// Steering like a hand at four frames to a step: the finger goes to where the runner will be once
+// it has read the drag it has not read yet, so the runner moves to each aim and stops there. An
+// aim that forgot that drag kept pushing between steps, and the runner swung past its aim and
+// back, hundreds of times over level 1 (and 16 times at 60 fps).
+TEST(AutoplayHand, TheRunnerGoesToEachAimWithoutSwingingPastIt) {
+  const std::string data = scenario::Scratch("autoplay-hand");
+  const std::string file = std::string(FUSEWAY_ASSETS_DIR) + "/resources/Levels/Level01.json";
+  const scenario::Run r = scenario::Play(
+      data, "--level " + file + " --autoplay --levels 1 --fps 240", "", "Character.position");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.Logged(" won")) << r.err;
+  std::vector<double> xs;
+  for (const auto& l : r.lines)
+    if (l["kind"] == "field" && l["object"] == "Character" && l["value"].is_array())
+      xs.push_back(l["value"][0].get<double>());
+  // A turn straight back: a move one way right after a move the other way (a stop between two
+  // aims is not one).
+  int swings = 0;
+  for (size_t i = 2; i < xs.size(); ++i)
+    if ((xs[i - 1] - xs[i - 2]) * (xs[i] - xs[i - 1]) < 0 && std::fabs(xs[i] - xs[i - 1]) > 1e-4)
+      ++swings;
+  EXPECT_LE(swings, 2);
+}
 
 }  // namespace
 
