@@ -121,10 +121,10 @@ class Input {
   };
   struct TimedEvent {
     PointerEvent event;
-    double time;  // game time
+    double time = 0;  // game time
   };
   struct SteerSpan {
-    double end;  // the axis held this value from the previous span's end to this one
+    double end = 0;  // the axis held this value from the previous span's end to this one
     Vector2 value;
   };
   const PointerState& view() const { return inStep_ ? step_ : frame_; }

@@ -56,9 +56,10 @@ enum class PreferenceKind { None, Int, Float, String, Bytes };
 
 class Preferences final : public EngineModule {
  public:
-  /// Opens the store at `file` (creating it, and its folder if missing, for the user only).
-  /// Writes are reported to `engine`, when given, for traces. Never fails: see the header comment.
-  static std::unique_ptr<Preferences> Open(const std::filesystem::path& file,
+  /// Opens the store at `given` (creating it, and its folder if missing, for the user only; the
+  /// folder resolved once, file() says where it is then). Writes are reported to `engine`, when
+  /// given, for traces. Never fails: see the header comment.
+  static std::unique_ptr<Preferences> Open(const std::filesystem::path& given,
                                            Engine* engine = nullptr);
   /// A store without a file, for tests and tools; Flush succeeds and keeps nothing.
   static std::unique_ptr<Preferences> InMemory(Engine* engine = nullptr);
