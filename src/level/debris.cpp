@@ -25,10 +25,7 @@ void Debris::OnLateFrame() {
   if (gameObject().destroyPending()) return;
   const fw::Camera* camera = fw::Camera::main(engine());
   if (!camera) return;
-  const fw::Vector3 eye = camera->transform().position();
-  const fw::Vector3 at = transform().position();
-  if (at.z > eye.z - behindCamera && at.y > belowRoad) return;
-  if (!Passed(eye) || InView(camera->frustum())) return;
+  if (!Passed(camera->transform().position()) || InView(camera->frustum())) return;
   engine().DestroyAtFrameEnd(gameObject());
 }
 

@@ -8,6 +8,17 @@ namespace fw {
 namespace {
 // A step that falls due exactly on an event's time sees the event (times are sums of floats).
 constexpr double kTimeSlack = 1e-9;
+
+bool IsMove(const PointerEvent& e) {
+  return e.kind == PointerEvent::Kind::MouseMove || e.kind == PointerEvent::Kind::TouchMove;
+}
+bool IsMouse(const PointerEvent& e) {
+  using K = PointerEvent::Kind;
+  return e.kind == K::MouseDown || e.kind == K::MouseMove || e.kind == K::MouseUp;
+}
+bool SamePointer(const PointerEvent& a, const PointerEvent& b) {
+  return IsMouse(a) == IsMouse(b) && (IsMouse(a) || a.fingerId == b.fingerId);
+}
 }  // namespace
 
 bool Input::IsPointerOverControl(int fingerId) const {
@@ -42,7 +53,7 @@ void Input::PointerState::BeginPoll() {
 
 bool Input::PointerState::Apply(const PointerEvent& e, bool touchDrivesMouse) {
   using K = PointerEvent::Kind;
-  if (e.kind == K::MouseDown || e.kind == K::MouseMove || e.kind == K::MouseUp) {
+  if (IsMouse(e)) {
     ApplyMouse(e.kind, e.position);
     return true;
   }
@@ -83,19 +94,6 @@ std::optional<Vector2> Input::PointerState::PositionOf(const PointerEvent& e) co
 bool Input::IsPress(const PointerEvent& e) {
   return e.kind == PointerEvent::Kind::MouseDown || e.kind == PointerEvent::Kind::TouchDown;
 }
-
-namespace {
-bool IsMove(const PointerEvent& e) {
-  return e.kind == PointerEvent::Kind::MouseMove || e.kind == PointerEvent::Kind::TouchMove;
-}
-bool IsMouse(const PointerEvent& e) {
-  using K = PointerEvent::Kind;
-  return e.kind == K::MouseDown || e.kind == K::MouseMove || e.kind == K::MouseUp;
-}
-bool SamePointer(const PointerEvent& a, const PointerEvent& b) {
-  return IsMouse(a) == IsMouse(b) && (IsMouse(a) || a.fingerId == b.fingerId);
-}
-}  // namespace
 
 void Input::FoldStopped(const PointerEvent& e, double time) {
   stoppedTail_ = std::min(stoppedTail_, stepWaiting_.size());
